@@ -64,12 +64,20 @@ FORMATTEDTEXT ReadTextLessonFormats(const QString& path)
 }
 
 int BuildTextLessonRecords(const QStringList& lines, const QString& voice, CLessonRecords& records,
-                           QString* error, std::vector<int>* lineOfItem, const TextLessonSpeaker& speak)
+                           QString* error, std::vector<int>* lineOfItem, const TextLessonSpeaker& speak,
+                           const std::function<bool(int line, int count)>& stop, bool* stopped)
 {
     int made = 0;
     if (lineOfItem)
         lineOfItem->clear();
+    if (stopped)
+        *stopped = false;
     for (int line = 0; line < lines.size(); ++line) {
+        if (stop && stop(line, int(lines.size()))) {
+            if (stopped)
+                *stopped = true;
+            break;
+        }
         qv::SpeechOutput out;
         QString reason;
         const QString text = TextLessonSpeechText(lines[line]);

@@ -33,9 +33,12 @@ using TextLessonSpeaker =
 // synthesiser cannot speak make no record and take no item number, so that the items stay numbered
 // 0..n-1 and every one can be reached; error then gets the reason. lineOfItem, when given, receives
 // the index in lines of each item. Returns the number of records made.
+// `stop`, asked before each line with the line's index and the number of lines, ends the building
+// when it returns true; *stopped then tells so (the records hold the lines spoken before).
 int BuildTextLessonRecords(const QStringList& lines, const QString& voice, CLessonRecords& records,
                            QString* error = nullptr, std::vector<int>* lineOfItem = nullptr,
-                           const TextLessonSpeaker& speak = {});
+                           const TextLessonSpeaker& speak = {},
+                           const std::function<bool(int line, int count)>& stop = {}, bool* stopped = nullptr);
 
 // The displayed line letter by letter over the word layer (layer 1) of its item: a blank moves to the
 // next segment (unless on the last) and gets no item; a letter starts at its segment's start (a pause

@@ -234,12 +234,9 @@ void CPageAlign::EnsureTextWindow()
     const QPoint mouse = QCursor::pos();
     CQuavelonView* analysis = GetActiveAnalysisView();
     m_pTextWindow = new CAlignDialog(owner, analysis && analysis->m_bRightToLeft);
-    if (CQuavelonView* view = analysis) {
-        // Over the upper half of the analysis pane.
-        const QRect pane(view->mapToGlobal(QPoint(0, 0)), view->size());
-        m_pTextWindow->setGeometry(pane.left(), pane.top(), std::max(pane.width(), 200),
-                                   std::max(pane.height() / 2, 120));
-    }
+    // Over the upper half of the analysis pane, and there while the pane changes size or place.
+    if (CQuavelonView* view = analysis)
+        PlaceTextWindowOver(view, -1);
     // The character height the user chose last time.
     m_pTextWindow->Edit()->m_nCharHeight = m_nCharHeight;
     m_pTextWindow->Edit()->ChangeFontHeight(0);
@@ -350,11 +347,61 @@ void CPageAlign::SetTextWindowPlacement(int placement)
     if (placement == PLACE_FREE)
         return;
     EnsureTextWindow();
+    QWidget* pane = placement == PLACE_UP     ? static_cast<QWidget*>(GetActiveAnalysisView())
+                    : placement == PLACE_DOWN ? static_cast<QWidget*>(GetActiveLayerView())
+                                              : nullptr;
+    if (m_pTextWindow && pane) {
+        PlaceTextWindowOver(pane, placement);
+        ShowTextWindow(true);
+        return;
+    }
+    // Beside the main frame: the window no longer follows a pane.
+    PlaceTextWindowOver(nullptr, -1);
     const QRect rect = PlacementRect(placement);
     if (m_pTextWindow && rect.isValid()) {
         m_pTextWindow->setGeometry(rect);
         ShowTextWindow(true);
     }
+}
+
+QRect CPageAlign::PlacedRect(const QWidget& pane, int kind) const
+{
+    const QRect r(pane.mapToGlobal(QPoint(0, 0)), pane.size());
+    if (kind == PLACE_UP || kind == PLACE_DOWN)
+        return r;
+    return QRect(r.left(), r.top(), std::max(r.width(), 200), std::max(r.height() / 2, 120));
+}
+
+void CPageAlign::PlaceTextWindowOver(QWidget* pane, int kind)
+{
+    if (m_placedOver && m_placedOver != pane)
+        m_placedOver->removeEventFilter(this);
+    m_placedOver = pane;
+    m_nPlacedKind = kind;
+    if (!pane || !m_pTextWindow)
+        return;
+    pane->installEventFilter(this);
+    m_placedRect = PlacedRect(*pane, kind);
+    m_pTextWindow->setGeometry(m_placedRect);
+}
+
+void CPageAlign::FollowPlacedPane()
+{
+    if (!m_pTextWindow || !m_placedOver)
+        return;
+    // A window the user moved or sized stays where it was put.
+    const QRect now = m_pTextWindow->geometry();
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+    if (!near(now.left(), m_placedRect.left()) || !near(now.top(), m_placedRect.top()) ||
+        !near(now.width(), m_placedRect.width()) || !near(now.height(), m_placedRect.height())) {
+        PlaceTextWindowOver(nullptr, -1);
+        return;
+    }
+    const QRect wanted = PlacedRect(*m_placedOver, m_nPlacedKind);
+    if (wanted == m_placedRect)
+        return;
+    m_placedRect = wanted;
+    m_pTextWindow->setGeometry(wanted);
 }
 
 void CPageAlign::ShowFirstShownTime()
@@ -497,8 +544,12 @@ void CPageAlign::FollowFrameMove(bool ctrlHeld)
     CMainFrame* frame = GetMainFrame();
     if (ctrlHeld || !frame)
         return;
-    if (m_pTextWindow)
+    if (m_pTextWindow) {
         m_pTextWindow->FollowFrame(frame->geometry());
+        // Moved with the frame, it is still where its pane is.
+        if (m_placedOver)
+            m_placedRect = m_pTextWindow->geometry();
+    }
     if (m_pConcordanceWindow)
         m_pConcordanceWindow->FollowFrame(frame->geometry());
 }

@@ -633,6 +633,15 @@ private:
     QButtonGroup* m_modeGroup = nullptr;
     QTimer* m_karaokeTimer = nullptr;
     QObject* m_watchedEdit = nullptr;
+    // The pane the text window was placed over (at entry, Up, Down), the kind of that placement
+    // (PLACE_UP, PLACE_DOWN, or -1 for the upper half of the analysis pane) and the rectangle it was
+    // given: while the user leaves the window there, it follows the pane's size and place.
+    QPointer<QWidget> m_placedOver;
+    int m_nPlacedKind = -1;
+    QRect m_placedRect;
+    void PlaceTextWindowOver(QWidget* pane, int kind);
+    QRect PlacedRect(const QWidget& pane, int kind) const;
+    void FollowPlacedPane();
     int m_nLastFirstShownMs = -1;
     int m_bGroupExpanded[8] = {};
     QCheckBox* m_autoSaveCheck = nullptr;

@@ -671,6 +671,12 @@ void CPageAlign::OnLoadTextFile()
     QString path = m_chooseFile ? m_chooseFile(false, filter) : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
     if (path.isEmpty())
         return;
+    // The Align page, whose text this is, comes to the front (the text window's File > Open is
+    // reached with another page in front too); it does so before the text is read, so that what
+    // the page does on entry never touches the loaded text.
+    if (CMainFrame* frame = GetMainFrame())
+        if (frame->GetActivePageIndex() != PAGE_ALIGN)
+            frame->SetActivePage(PAGE_ALIGN);
     if (m_pTextWindow && !m_pTextWindow->Text().trimmed().isEmpty())
         m_strTextBackup = m_pTextWindow->Text();
     // A locked text is unlocked by the load: the loaded text is to be aligned.

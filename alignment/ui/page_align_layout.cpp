@@ -428,6 +428,12 @@ void CPageAlign::BuildControls()
                 return;
             OnTranscribeMode();
             SegmentAndTranscribe();
+            // Over the segments of layer 1 the run stays in Transcribe mode: the transcription ends
+            // the on-the-fly state it set, and the mode radio, its message, the box and the flag show
+            // that mode again as the page's next entry would (the mode's handler runs then). Over an
+            // empty layer 1 the run turned to Align mode, which is left as it is.
+            if (m_nTextMode == 0)
+                OnTranscribeMode();
         });
         grid->addWidget(autoSegment, 6, 2);
         auto* scope = new QButtonGroup(f);

@@ -211,6 +211,10 @@ bool CPageAlign::WaitForLabel(int index, int ms)
 bool CPageAlign::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // The pane the text window was placed over changed size or place (the window maximised,
+    // tiled or restored): the window follows once the layout is done.
+    if (watched == m_placedOver && (type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show))
+        QTimer::singleShot(0, this, [this] { FollowPlacedPane(); });
     QTextEdit* edit = m_pTextWindow ? m_pTextWindow->Edit() : nullptr;
     const bool inText = edit && (watched == edit || watched == edit->viewport());
     // The text in the window is that of the document in front before a key or a click acts on it.
@@ -224,7 +228,8 @@ bool CPageAlign::eventFilter(QObject* watched, QEvent* event)
             InsertSeparatorDuringPlayback(edit->cursorForPosition(mouse->position().toPoint()).position());
     }
     // Keys of the text window while the sound plays: Return closes a segment on layer 0, F2..F9 on
-    // the shown layer of that row, Left and Right change the speed.
+    // the shown layer of that row, Left and Right change the speed. Each key then goes on to the
+    // edit as any key does (Return breaks the line at the caret, after the label just added).
     if (inText && type == QEvent::KeyPress && CPlaybackEngine::IsBusy()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         CWaveView* pane = GetActiveLayerView();
@@ -240,7 +245,7 @@ bool CPageAlign::eventFilter(QObject* watched, QEvent* event)
                 if (pane)
                     pane->m_nCurrentLayer = currentLayer;
             }
-            return true;
+            return CSetupPage::eventFilter(watched, event);
         }
         if (key == Qt::Key_Left || key == Qt::Key_Right) {
             ChangePlaybackSpeed(key == Qt::Key_Left ? -5 : 5);
@@ -248,7 +253,7 @@ bool CPageAlign::eventFilter(QObject* watched, QEvent* event)
             pane->m_nCurrentLayer = std::clamp(pane->m_nFirstShownLayer + (key - Qt::Key_F2), 0, kLayerCount - 1);
             if (!OnTheFlyStep(1))
                 pane->m_nCurrentLayer = currentLayer;
-            return true;
+            return CSetupPage::eventFilter(watched, event);
         }
     }
     // Shift+F2..F9 while transcribing (no sound playing): the segment after the caret moves to the

@@ -1,6 +1,8 @@
 #include "lessons/ui/page_analysis.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QSignalBlocker>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +18,8 @@
 #include <cmath>
 
 #include "app/ui/link_registry.h"
+#include "app/ui/links/align_playback_link.h"
+#include "app/ui/links/synthe_link.h"
 #include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
@@ -28,6 +32,7 @@
 #include "lessons/ui/page_language_lab.h"
 #include "app/ui/sound_replaced_watch.h"
 #include "platform/message_box.h"
+#include "synthesis/resynthesis_service.h"
 
 namespace {
 
@@ -383,6 +388,13 @@ void CPageAnalysis::OnSegment()
     view->m_featureArrays[0].clear();
     for (const LABVECTOR& v : curve)
         view->m_featureArrays[0].push_back({v.position, v.value});
+    // The curve is read over the waveform: the spectrogram goes, and the Spectro box says so.
+    view->SpectroMode = 0;
+    m_bSpectro = 0;
+    if (auto* spectro = qobject_cast<QAbstractButton*>(Control(IDC_TOOLS_SPECTRO))) {
+        const QSignalBlocker block(spectro);
+        spectro->setChecked(false);
+    }
     view->RefreshPane();
 }
 
@@ -518,11 +530,25 @@ void CPageAnalysis::PlayWindow(CSplitFrame* window, bool slow)
         begin = 0;
         end = doc->m_audio.m_nValidFrames;
     }
-    const int percent = slow ? doc->m_audio.m_nSpeed : 100;
-    if (percent != 100)
-        play->PlayDocumentRangeAtSpeed(doc, begin, end, percent);
-    else
+    if (!slow) {
         play->PlayDocumentRange(doc, begin, end);
+        return;
+    }
+    // Slow: the range through the resynthesis, at the document's speed (also at 100 %), with the
+    // window's parameter segments and the Synthesis page's Fo range, by the time-scaling method the
+    // Align page's buttons choose.
+    ResynthesisRequest request;
+    request.document = doc;
+    request.begin = begin;
+    request.end = end;
+    request.speedPercent = doc->m_audio.m_nSpeed;
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>()) {
+        request.segments = &synthe->SynthesisSegments(*doc).segments;
+        synthe->FZeroRange(request.fzeroCentre, request.fzeroRangePercent);
+    }
+    if (const IAlignPlaybackLink* align = Link<IAlignPlaybackLink>())
+        request.method = align->ResynthesisMethod() == 2 ? 1 : 0;
+    ResynthesisService().Play(request);
 }
 
 void CPageAnalysis::OnRepeat()

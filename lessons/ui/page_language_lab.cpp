@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -37,6 +38,7 @@
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
+#include "app/audio_buffer_core.h"
 #include "app/wave_file.h"
 #include "lessons/lesson_file.h"
 #include "lessons/text_lesson.h"
@@ -44,6 +46,7 @@
 #include "lessons/ui/lab_sound_names.h"
 #include "lessons/ui/take_colours.h"
 #include "app/ui/sound_replaced_watch.h"
+#include "platform/long_operation.h"
 #include "platform/message_box.h"
 #include "platform/speech_voices.h"
 #include "platform/temp_files.h"
@@ -607,10 +610,33 @@ void CPageLanguageLab::ActivateStudentFrame()
 void CPageLanguageLab::LoadLesson()
 {
     const QString path = CQuavelonDoc::AskOpenName(
-        QStringLiteral("qv2"), QStringLiteral("Lesson Files (*.qv2) |*.qv2|All Files (*.*) |*.*||"));
+        QStringLiteral("qv2"),
+        QStringLiteral("Lesson Files (*.qv2;*.wav) |*.qv2;*.wav|All Files (*.*) |*.*||"));
     if (!path.isEmpty())
         LoadLessonFromPath(path);
 }
+
+namespace {
+// A WAVE file as a lesson's sound: read whole; false, with the reason, when it is not a WAVE file
+// the program reads.
+bool ReadWaveModel(const QString& path, LESSONSOUND& sound, QString& error)
+{
+    CAudioBufferCore buffer;
+    CWave wave;
+    wave.SetShowMessages(false);
+    if (wave.Load(path, buffer) == 0 || buffer.m_nValidFrames == 0 || buffer.FrameWidth() == 0) {
+        error = QStringLiteral("%1 is not a PCM WAVE file of 8 or 16 bits that the program reads.")
+                    .arg(QFileInfo(path).fileName());
+        return false;
+    }
+    sound.rate = buffer.m_nSampleRate;
+    sound.bytesPerSample = buffer.m_nBytesPerSample;
+    sound.channels = buffer.m_nChannels;
+    const size_t bytes = std::min<size_t>(size_t(buffer.m_nValidFrames) * buffer.FrameWidth(), buffer.m_samples.size());
+    sound.samples = QByteArray(reinterpret_cast<const char*>(buffer.Samples()), qsizetype(bytes));
+    return true;
+}
+} // namespace
 
 bool CPageLanguageLab::LoadLessonFromPath(const QString& path)
 {
@@ -628,7 +654,11 @@ bool CPageLanguageLab::LoadLessonFromPath(const QString& path)
     // The aligned-text window belongs to another sound than the lesson's items.
     if (IAlignPageLink* align = Link<IAlignPageLink>(); align && align->HasTextWindow())
         align->HideTextWindowOnly();
-    if (!LoadLessonFile(path, sound, highlights, texts, error, &extras)) {
+    // The model is a lesson data file, or a WAVE file, which makes a lesson of one item (as the
+    // message asking for a model offers).
+    const bool isWave = QFileInfo(path).suffix().compare(QStringLiteral("wav"), Qt::CaseInsensitive) == 0;
+    if (isWave ? !ReadWaveModel(path, sound, error)
+               : !LoadLessonFile(path, sound, highlights, texts, error, &extras)) {
         qv::QvMessageBox(QStringLiteral("Error in ZRK file!\n") + error);
         return false;
     }
@@ -1110,7 +1140,37 @@ bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
     const QString voice = voices[size_t(voiceIndex)].identifier;
     CLessonRecords lesson;
     std::vector<int> lineOfItem;
-    if (BuildTextLessonRecords(lines, voice, lesson, &error, &lineOfItem, g_textLessonSpeaker) == 0) {
+    // Each line is spoken in turn: the window keeps answering between two lines, the status bar says
+    // which line is spoken, and Escape stops the building (the lesson shown so far stays).
+    qv::LongOperation operation;
+    if (!operation.Started())
+        return false;
+    QStatusBar* status = GetMainFrame() ? GetMainFrame()->m_wndStatusBar : nullptr;
+    QString progress;
+    int reached = 0;
+    const auto stop = [&](int line, int count) {
+        reached = line;
+        if (status) {
+            progress = QStringLiteral("Speaking line %1 of %2 of the lesson... Press Escape to stop.")
+                           .arg(line + 1)
+                           .arg(count);
+            status->showMessage(progress);
+        }
+        return operation.PumpNow();
+    };
+    bool stopped = false;
+    const int made =
+        BuildTextLessonRecords(lines, voice, lesson, &error, &lineOfItem, g_textLessonSpeaker, stop, &stopped);
+    if (status && status->currentMessage() == progress)
+        status->clearMessage();
+    if (stopped) {
+        qv::QvMessageBox(QStringLiteral("The text lesson was stopped after %1 of %2 lines; the lesson shown stays.")
+                             .arg(reached)
+                             .arg(lines.size()),
+                         qv::MB_OK | qv::MB_ICONINFORMATION);
+        return false;
+    }
+    if (made == 0) {
         qv::QvMessageBox(error.isEmpty() ? QStringLiteral("The text holds no line to speak.") : error);
         return false;
     }

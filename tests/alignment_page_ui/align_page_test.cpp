@@ -342,6 +342,70 @@ TEST_F(AlignPage, EnteringPlacesTheTextWindowOverTheUpperHalfAndLeavesThePointer
     EXPECT_NE(Layers().m_nFirstSample, 0u);
 }
 
+// File > Open of the text window (its Ctrl+O command) with another page in front: the text is
+// loaded and the Align page, whose text it is, comes to the front with the window showing it.
+TEST_F(AlignPage, OpeningATextFromTheTextWindowBringsTheAlignPageToTheFront)
+{
+    OfferTextFile("opened.txt", "one two three four");
+    if (HasFatalFailure())
+        return;
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_PLAY);
+    auto* open = m_align->m_pTextWindow->findChild<QAction*>(QStringLiteral("OpenText"));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+    EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
+    EXPECT_EQ(m_align->m_pTextWindow->Text(), QStringLiteral("one two three four "));
+    EXPECT_EQ(m_align->m_bTextLoaded, 1);
+    // Cancelled: the page in front stays.
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_align->m_chooseFile = [](bool, const QString&) { return QString(); };
+    open->trigger();
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_PLAY);
+}
+
+// The text window placed over the analysis pane follows it when the pane changes size (the main
+// window made smaller and larger again, as a restore and a maximise do): it stays over the upper
+// half and never ends up over the waveform of a grown pane. Once the user moves it, it stays put.
+TEST_F(AlignPage, TheTextWindowFollowsThePaneItWasPlacedOver)
+{
+    const auto upperHalf = [this] {
+        const QRect pane(View().mapToGlobal(QPoint(0, 0)), View().size());
+        return QRect(pane.left(), pane.top(), std::max(pane.width(), 200), std::max(pane.height() / 2, 120));
+    };
+    const auto settle = [] {
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+    };
+    ASSERT_EQ(m_align->m_pTextWindow->geometry(), upperHalf());
+    const QRect first = m_align->m_pTextWindow->geometry();
+    m_frame->resize(1000, 600);
+    settle();
+    ASSERT_NE(upperHalf(), first) << "the pane did not change size";
+    EXPECT_EQ(m_align->m_pTextWindow->geometry(), upperHalf());
+    m_frame->resize(1400, 900);
+    settle();
+    EXPECT_EQ(m_align->m_pTextWindow->geometry(), upperHalf());
+    // "Up" (1933) puts it over the whole pane, and there it stays too.
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1933"))->click();
+    settle();
+    const auto wholePane = [this] { return QRect(View().mapToGlobal(QPoint(0, 0)), View().size()); };
+    EXPECT_EQ(m_align->m_pTextWindow->geometry(), wholePane());
+    m_frame->resize(1100, 700);
+    settle();
+    EXPECT_EQ(m_align->m_pTextWindow->geometry(), wholePane());
+    // Put somewhere else by the user: the pane's changes no longer move it.
+    const QRect own(wholePane().left() + 40, wholePane().top() + 30, 300, 150);
+    m_align->m_pTextWindow->setGeometry(own);
+    settle();
+    m_frame->resize(1400, 900);
+    settle();
+    EXPECT_EQ(m_align->m_pTextWindow->geometry(), own);
+}
+
 TEST_F(AlignPage, PlacementsPutTheWindowWhereTheyName)
 {
     const QRect frame = m_frame->frameGeometry();
@@ -640,12 +704,15 @@ TEST_F(AlignPage, KeysCloseNumberedSegmentsAndTheFirstStartsAt50ms)
     EXPECT_EQ(table[1].text, QStringLiteral("T0002"));
     EXPECT_EQ(table[1].start, table[0].end);
     EXPECT_EQ(table[1].end, SecondsToTimeText(double(pressedAt[1]) / kRate));
-    EXPECT_EQ(g_AlignedText, QStringLiteral("T0001$ T0002$ "));
+    // Each Return also does what Return does in the text: it breaks the line at the caret, which
+    // stands before the blank that follows the new label.
+    EXPECT_EQ(g_AlignedText, QStringLiteral("T0001$\n T0002$\n "));
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("T0001$\n T0002$\n "));
     // With the labelling counter at 0, "Erase last separator" (1268) only makes it a blank: the
     // segment stays.
     m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1268"))->click();
     EXPECT_EQ(table.GetSize(), 2);
-    EXPECT_EQ(g_AlignedText, QStringLiteral("T0001$ T0002  "));
+    EXPECT_EQ(g_AlignedText, QStringLiteral("T0001$\n T0002 \n "));
 }
 
 // In a labelling run each click labels the next segment of layer 1; a click after the last segment
@@ -1630,8 +1697,9 @@ TEST_F(AlignPage, AutoSegmentCutsAtThePausesAndEndsInAlignMode)
     EXPECT_EQ(m_align->m_bConcordanceShown, 0);
 
     // Back in Transcribe mode (the button waits for it) and pressed again: layer 1 holds the
-    // transcriptions, which are transcribed one by one, and the run ends transcription on the fly,
-    // its check box with it.
+    // transcriptions, which are transcribed one by one. No pause analysis runs, so the page stays in
+    // Transcribe mode, and the radio, the mode's message, the text window's mode, the on-the-fly
+    // flag and its box all say so, as after a click on the Transcribe radio.
     transcribeRadio->click();
     ASSERT_TRUE(box->isChecked());
     qputenv("FAKE_RECOGNISER", "ok");
@@ -1642,8 +1710,21 @@ TEST_F(AlignPage, AutoSegmentCutsAtThePausesAndEndsInAlignMode)
     EXPECT_FALSE(Doc().m_audio.LayerTables[0].IsEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_EQ(m_align->m_nTextMode, 0);
     EXPECT_TRUE(transcribeRadio->isChecked());
-    EXPECT_EQ(m_align->m_bOnTheFly, 0);
-    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(alignRadio->isChecked());
+    EXPECT_EQ(m_align->m_bOnTheFly, 1);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(m_align->m_pTextWindow->Edit()->m_nTextMode, 0);
+    auto* messages = m_align->findChild<QTextEdit*>(QStringLiteral("IDC_1950"));
+    ASSERT_NE(messages, nullptr);
+    EXPECT_TRUE(messages->toPlainText().startsWith(QStringLiteral("Transcribe mode\n(Transcription does not exist)")));
+    EXPECT_TRUE(m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1952"))->isEnabled());
+    // The page left and entered again keeps the same state.
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    EXPECT_TRUE(transcribeRadio->isChecked());
+    EXPECT_EQ(m_align->m_bOnTheFly, 1);
+    EXPECT_TRUE(box->isChecked());
 }
 
 // Auto segment over five stretches: the status bar names the stretch being transcribed while the
@@ -2664,7 +2745,13 @@ TEST_F(AlignPage, PocketsphinxButtonTakesTheTypedScriptsFolder)
     ASSERT_TRUE(QDir().mkpath(empty));
     auto* language = m_align->findChild<QComboBox*>(QStringLiteral("IDC_3172"));
     ASSERT_NE(language, nullptr);
-    language->setCurrentIndex(language->findText(QStringLiteral("fr")));
+    // French chosen in the list, whatever the page started with (English when the offline
+    // recogniser's adapter is found at start, else the page's own default): another language first,
+    // so that the list reports the choice.
+    const int french = language->findText(QStringLiteral("fr"));
+    ASSERT_GE(french, 0);
+    language->setCurrentIndex(french == 0 ? 1 : 0);
+    language->setCurrentIndex(french);
     ASSERT_EQ(m_align->m_strWhisperLanguage, QStringLiteral("fr"));
     auto* tools = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3177"));
     ASSERT_NE(tools, nullptr);
@@ -2688,6 +2775,62 @@ TEST_F(AlignPage, PocketsphinxButtonTakesTheTypedScriptsFolder)
     EXPECT_EQ(m_align->m_strToolsFolder, scripts);
     EXPECT_EQ(language->currentText(), QStringLiteral("en"));
     EXPECT_EQ(m_align->m_strWhisperLanguage.toLower(), QStringLiteral("en"));
+}
+
+// The recogniser command and the scripts folder typed in the Tools dialog (3177) are in the profile
+// written at exit, and the next start reads them back: the dialog shows them again.
+TEST_F(AlignPage, ToolsDialogSettingsOutliveARestart)
+{
+    const QString align = QStringLiteral("Align");
+    // The keys go again whatever happens, so that the tests after this one start without them.
+    struct RemoveKeys {
+        ~RemoveKeys()
+        {
+            qv::Profile::Remove(QStringLiteral("Align"), QStringLiteral("RecogniserCommand"));
+            qv::Profile::Remove(QStringLiteral("Align"), QStringLiteral("ToolsFolder"));
+            qv::Profile::Sync();
+        }
+    } removeKeys;
+    const QString command = QStringLiteral("my-whisper --fast");
+    const QString scripts = QDir(m_dir).filePath(QStringLiteral("my scripts"));
+    ASSERT_TRUE(QDir().mkpath(scripts));
+    auto* tools = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3177"));
+    ASSERT_NE(tools, nullptr);
+    AnswerNextDialog([&](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("RecogniserCommand"))->setText(command);
+        dialog.findChild<QLineEdit*>(QStringLiteral("ToolsFolder"))->setText(scripts);
+    });
+    tools->click();
+    ASSERT_EQ(m_align->m_strRecogniserCommand, command);
+    ASSERT_EQ(m_align->m_strToolsFolder, scripts);
+    // Quit: the profile is written as at exit, and the frames close.
+    ProfileSources sources{&View(), &Layers(), &Doc(), m_split, m_frame.get()};
+    ASSERT_TRUE(CProfileWriter::WriteAll(sources));
+    EXPECT_EQ(qv::Profile::GetString(align, QStringLiteral("RecogniserCommand")), command);
+    EXPECT_EQ(qv::Profile::GetString(align, QStringLiteral("ToolsFolder")), scripts);
+    Doc().SetModifiedFlag(FALSE);
+    m_align = nullptr;
+    m_frame.reset();
+    QApplication::processEvents();
+    // Start again: the page reads them, and its Tools dialog shows them.
+    OpenFrame(QRect(0, 0, 1600, 1000));
+    ASSERT_FALSE(HasFatalFailure());
+    ShowFrame(QSize(1400, 900));
+    m_align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_NE(m_align, nullptr);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    EXPECT_EQ(m_align->m_strRecogniserCommand, command);
+    EXPECT_EQ(m_align->m_strToolsFolder, scripts);
+    EXPECT_EQ(m_align->ToolsFolder(), scripts);
+    QString shownCommand, shownFolder;
+    AnswerNextDialog([&](QDialog& dialog) {
+        shownCommand = dialog.findChild<QLineEdit*>(QStringLiteral("RecogniserCommand"))->text();
+        shownFolder = dialog.findChild<QLineEdit*>(QStringLiteral("ToolsFolder"))->text();
+    });
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3177"))->click();
+    EXPECT_EQ(shownCommand, command);
+    EXPECT_EQ(shownFolder, scripts);
 }
 
 // Without Whisper, with pocketsphinx installed but its adapter missing from the scripts folder,

@@ -249,6 +249,46 @@ TEST_F(LanguageLabPageTest, ABadLessonFileIsReportedAndTheProgramGoesOn)
     EXPECT_EQ(m_page->m_lesson.CountModelItems(), 2); // the lesson shown stays
 }
 
+// Load (the lab's button) offers WAVE files beside lesson files, as the request for a model says
+// ("qv2 or wav format"): a WAVE file becomes a lesson of one item shown in the model window; a file
+// named .wav that is not one is refused with a message and the lesson shown stays.
+TEST_F(LanguageLabPageTest, LoadTakesAWaveFileAsAOneItemModel)
+{
+    AnswerFileDialogsFromQueue();
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
+    const QString wave = QDir(m_dir).filePath(QStringLiteral("model.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), testkit::HarmonicComplex(200.0, 1.0, kRate), kRate));
+    const QString notWave = QDir(m_dir).filePath(QStringLiteral("broken.wav"));
+    {
+        QFile f(notWave);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a sound");
+    }
+    auto* load = qobject_cast<QAbstractButton*>(m_page->Control(IDC_LAB_LOAD));
+    ASSERT_NE(load, nullptr);
+    m_answers = {wave};
+    load->click();
+    QApplication::processEvents();
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_TRUE(m_requests.back().filter.contains(QStringLiteral("*.wav"))) << m_requests.back().filter.toStdString();
+    EXPECT_TRUE(m_requests.back().filter.contains(QStringLiteral("*.qv2"))) << m_requests.back().filter.toStdString();
+    EXPECT_FALSE(qv::MessageLog::Messages().join(u'|').contains(QStringLiteral("Error in ZRK file!")))
+        << qv::MessageLog::Messages().join(u'|').toStdString();
+    ASSERT_EQ(m_page->m_lesson.CountModelItems(), 1);
+    const CAudioBuffer& model = m_page->m_pModelFrame->GetDocument()->m_audio;
+    EXPECT_EQ(model.m_nSampleRate, kRate);
+    EXPECT_GT(model.m_nValidFrames, 0u);
+    EXPECT_LE(model.m_nValidFrames, kRate);
+    qv::MessageLog::Clear();
+    m_answers = {notWave};
+    load->click();
+    QApplication::processEvents();
+    ASSERT_FALSE(qv::MessageLog::Messages().isEmpty());
+    EXPECT_TRUE(qv::MessageLog::Messages().back().startsWith(QStringLiteral("Error in ZRK file!")));
+    EXPECT_TRUE(qv::MessageLog::Messages().back().contains(QStringLiteral("broken.wav")));
+    EXPECT_EQ(m_page->m_lesson.CountModelItems(), 1);
+}
+
 TEST_F(LanguageLabPageTest, AMorphedTakeGetsTheModelsFoAndDurations)
 {
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
@@ -600,6 +640,8 @@ TEST_F(LanguageLabPageTest, TheStudentPaneNamesItsItemAndTheBarDrivesSynthesisAn
         ResynthesisRequest request;
         std::pair<uint32_t, uint32_t> shown;
     } service;
+    // The service the program registered comes back afterwards, for the tests after this one.
+    IResynthesisService* const registered = &ResynthesisService();
     SetResynthesisService(&service);
     CWaveView* model = m_page->m_pModelFrame->GetLayerView();
     model->SetShownWidth(500);
@@ -607,7 +649,7 @@ TEST_F(LanguageLabPageTest, TheStudentPaneNamesItsItemAndTheBarDrivesSynthesisAn
     const std::pair<uint32_t, uint32_t> shownBefore{model->m_nFirstSample, model->m_nShownWidth};
     ASSERT_EQ(shownBefore.second, 500u);
     click(IDC_ZRK_ANALYZE);
-    SetResynthesisService(nullptr);
+    SetResynthesisService(registered);
     EXPECT_EQ(GetActiveLayerView(), model);
     EXPECT_EQ(service.request.document, m_page->m_pModelFrame->GetDocument());
     EXPECT_EQ(service.request.begin, 0u);

@@ -35,11 +35,15 @@
 #include "lessons/ui/lessons_register.h"
 #include "lessons/ui/page_analysis.h"
 #include "lessons/ui/page_language_lab.h"
+#include "platform/long_operation.h"
 #include "platform/rtf_store.h"
 #include "platform/speech_voices.h"
 #include "platform/wave_device.h"
 #include "synthesis/default_voice.h"
 #include "tests/common/two_window_fixture.h"
+#include "tests/synthesis_page_ui/recording_resynthesis.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/synthe_link.h"
 #include "tests/datafiles_net/local_servers.h"
 
 namespace {
@@ -977,6 +981,36 @@ TEST_F(LessonWindowsTest, ATextLessonLineThatCannotBeSpokenLeavesNoGapInTheItems
     EXPECT_EQ(m_lab->m_nCurrentItem, 1);
 }
 
+// Escape while a text lesson is spoken (here pressed as the second of three lines is spoken) stops
+// the building before the next line: a message says where it stopped and the lesson shown stays.
+TEST_F(LessonWindowsTest, EscapeStopsBuildingATextLessonAndKeepsTheLessonShown)
+{
+    QV_REQUIRE_PEER(!qv::ListSpeechVoices().empty(), "an eSpeak NG voice");
+    int spoken = 0;
+    CPageLanguageLab::SetTextLessonSpeakerForTest(
+        [&spoken](const QString&, const QString& text, qv::SpeechOutput& out, QString*) {
+            ++spoken;
+            if (spoken == 2)
+                qv::SignalEscape(); // what the application's key filter does on Escape
+            out = qv::SpeechOutput();
+            out.rate = 22050;
+            out.samples.assign(size_t(22050 / 2 + text.size()), int16_t(0));
+            return true;
+        });
+    const auto restore = qScopeGuard([] { CPageLanguageLab::SetTextLessonSpeakerForTest({}); });
+    const QString rtf = QDir(m_dir).filePath(QStringLiteral("long.rtf"));
+    ASSERT_TRUE(qv::RtfStore::Save(rtf, QStringLiteral("one two\nthree four\nfive six seven\n")));
+    TriggerCommand(ID_LANGUAGE_LAB);
+    const std::vector<RECORD> before = m_lab->m_lesson.m_Records;
+    m_answers.push_back(rtf);
+    Click(m_lab, IDC_LAB_TEXT_LESSON);
+    EXPECT_EQ(spoken, 2);
+    EXPECT_EQ(m_lab->m_lesson.m_Records.size(), before.size());
+    const QStringList messages = qv::MessageLog::Messages();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(messages[0], QStringLiteral("The text lesson was stopped after 2 of 3 lines; the lesson shown stays."));
+}
+
 TEST_F(LessonWindowsTest, SetMeasuresTheModelsVoicingAndSaveNamesItsTextFile)
 {
     TriggerCommand(ID_TOOLS);
@@ -1081,6 +1115,79 @@ TEST_F(LessonWindowsTest, AfterATakeTheTakeCountNamesTheNextTake)
     ASSERT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
     EXPECT_EQ(m_lab->m_nTakeCount, 2);
     EXPECT_EQ(count->value(), 2);
+}
+
+// Slow (1473 for the student, 1469 for the model) plays the window's range through the resynthesis
+// with that window's parameter segments, also at the normal speed; Play plays the sound as it is.
+TEST_F(LessonWindowsTest, ToolsSlowPlaysThroughTheResynthesisWithTheParameterSegments)
+{
+    Activate(m_first);
+    OpenByMenu(MakeSound(QStringLiteral("long.wav"), 220.0, 2.0));
+    Activate(m_second);
+    TriggerCommand(ID_TOOLS);
+    CSplitFrame* student = m_tools->StudentWindow();
+    CSplitFrame* model = m_tools->ModelWindow();
+    ASSERT_TRUE(student && model);
+    ISynthePageLink* synthe = Link<ISynthePageLink>();
+    ASSERT_NE(synthe, nullptr);
+    // One Fo parameter segment in each window, told apart by their values.
+    for (const auto& [window, value] : {std::pair{student, 150}, std::pair{model, 260}}) {
+        SEGMENTITEM segment;
+        segment.Type = SEGMENT_FZERO;
+        segment.StartSampleIndex = 1000;
+        segment.EndSampleIndex = 20000;
+        segment.StartValue = segment.EndValue = value;
+        synthe->SynthesisSegments(DocOf(window)).segments = {segment};
+    }
+    ASSERT_EQ(DocOf(student).m_audio.m_nSpeed, 100);
+    const struct {
+        CSplitFrame* window;
+        int button;
+        int value;
+    } cases[] = {{student, IDC_TOOLS_SLOW_STUDENT, 150}, {model, IDC_TOOLS_SLOW_MODEL, 260}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        RecordingResynthesis resynthesis;
+        Click(m_tools, c.button);
+        const ResynthesisRequest& r = resynthesis.played;
+        EXPECT_EQ(r.document, &DocOf(c.window));
+        EXPECT_EQ(r.begin, 0u);
+        EXPECT_EQ(r.end, DocOf(c.window).m_audio.m_nValidFrames);
+        EXPECT_EQ(r.speedPercent, 100);
+        ASSERT_NE(r.segments, nullptr);
+        ASSERT_EQ(r.segments->size(), 1u);
+        EXPECT_EQ((*r.segments)[0].StartValue, c.value);
+    }
+    // Play does not resynthesise.
+    RecordingResynthesis resynthesis;
+    const QString played = QDir(m_dir).filePath(QStringLiteral("plain.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    Click(m_tools, IDC_TOOLS_PLAY_STUDENT);
+    EXPECT_EQ(resynthesis.played.document, nullptr);
+    EXPECT_NEAR(PlayedFrames(played), 2.0 * 22050, 0.02 * 22050);
+}
+
+// Segment (1269) draws the spectral change curve of the window in front over its waveform: a
+// spectrogram switched on with Spectro (1658) goes, and the box is unticked with it.
+TEST_F(LessonWindowsTest, ToolsSegmentTurnsTheSpectrogramOff)
+{
+    Activate(m_first);
+    OpenByMenu(MakeSound(QStringLiteral("long.wav"), 220.0, 1.0));
+    TriggerCommand(ID_TOOLS);
+    CSplitFrame* window = m_frame->MDIGetActive();
+    ASSERT_NE(window, nullptr);
+    CQuavelonView* pane = window->GetAnalysisView();
+    auto* spectro = m_tools->findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(IDC_TOOLS_SPECTRO));
+    ASSERT_NE(spectro, nullptr);
+    if (!spectro->isChecked())
+        Click(m_tools, IDC_TOOLS_SPECTRO);
+    ASSERT_TRUE(spectro->isChecked());
+    ASSERT_EQ(pane->SpectroMode, 1);
+    Click(m_tools, IDC_TOOLS_SEGMENT);
+    EXPECT_EQ(pane->SpectroMode, 0);
+    EXPECT_FALSE(spectro->isChecked());
+    EXPECT_EQ(m_tools->m_bSpectro, 0);
+    EXPECT_FALSE(pane->m_featureArrays[0].empty());
 }
 
 // The Tools page's speed slider sets the speed of the window in front, which Slow plays at; Align
