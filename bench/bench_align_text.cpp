@@ -75,6 +75,8 @@ BENCHMARK(BM_AlignTenSecondsOfText)->Unit(benchmark::kMillisecond);
 // its start and its end lie within 80 ms of where the speaker's own word events put them (a word
 // ends where the next one starts, the last one of a segment where its speech ends). Reported as
 // counters: words, within80, within80_pct, and starts80 and ends80 (the start, or the end, alone).
+// With ALIGN_TEXT_WORDS set in the environment, each segment's narrowing and each word's true and
+// aligned times are printed.
 struct TRUEWORD {
     QString text;
     double start = 0, end = 0; // seconds
