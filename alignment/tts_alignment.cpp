@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "analysis/audio_buffer_frames.h"
+#include "analysis/pause_classification.h"
 #include "app/time_format.h"
 #include "platform/speech_voices.h"
 #include "synthesis/dtw_transfer.h"
@@ -74,6 +79,66 @@ std::vector<TTSTEXTSPAN> SpansFromLayer(const CLayerTable& layer, uint32_t rate)
     for (const TABLEITEM& item : layer)
         spans.push_back({item.text, TimeToSample(ReadTimeText(item.start), rate),
                          TimeToSample(ReadTimeText(item.end), rate)});
+    return spans;
+}
+
+void NarrowToSpeechLimits(CAudioBufferFrames& buffer, const IPaneColumnsSource* pane, uint32_t& begin,
+                          uint32_t& end, bool autoLimit, int resolutionMs)
+{
+    if (end <= begin)
+        return;
+    SpeechLimitOptions options;
+    options.autoLimit = autoLimit;
+    options.resolutionMs = resolutionMs;
+    uint32_t s = begin, e = end;
+    if (FindSpeechLimits(buffer, pane, begin, std::min(end, buffer.m_nValidFrames), 10, options, s, e) && e > s) {
+        begin = s;
+        end = e;
+    }
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> SpeechSegmentsOfLayer(const CLayerTable& layer, uint32_t rate,
+                                                                 uint32_t begin, uint32_t end)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> speech;
+    for (const TABLEITEM& item : layer) {
+        if (item.text.trimmed() == u"_")
+            continue;
+        const uint32_t s = TimeToSample(ReadTimeText(item.start), rate);
+        const uint32_t e = TimeToSample(ReadTimeText(item.end), rate);
+        if (e > s && s >= begin && e <= end)
+            speech.push_back({s, e});
+    }
+    return speech;
+}
+
+QStringList TypedTextSegments(const QString& text, size_t wanted)
+{
+    QStringList lines;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]"))))
+        if (const QString plain = line.simplified(); !plain.isEmpty())
+            lines << plain;
+    if (lines.size() == 1 && wanted > 1) {
+        const QStringList sentences =
+            lines.front().split(QRegularExpression(QStringLiteral("(?<=[.!?])\\s+")), Qt::SkipEmptyParts);
+        if (size_t(sentences.size()) == wanted)
+            return sentences;
+    }
+    return lines;
+}
+
+std::vector<TTSTEXTSPAN> SpansForTypedText(const QString& text,
+                                           const std::vector<std::pair<uint32_t, uint32_t>>& speech,
+                                           uint32_t begin, uint32_t end, uint32_t rate, double maxSeconds)
+{
+    std::vector<TTSTEXTSPAN> spans;
+    const QStringList segments = TypedTextSegments(text, speech.size());
+    if (!speech.empty() && size_t(segments.size()) == speech.size()) {
+        for (size_t i = 0; i < speech.size(); ++i)
+            spans.push_back({segments[qsizetype(i)], speech[i].first, speech[i].second});
+    } else if (segments.size() == 1 && end > begin && double(end - begin) <= maxSeconds * rate) {
+        spans.push_back({segments.front(), begin, end});
+    }
     return spans;
 }
 

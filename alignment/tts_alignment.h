@@ -7,9 +7,11 @@
 // layer 2 of the result. The recording's own layers are not touched: the result is a separate bank
 // that the caller puts in place (after asking).
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "analysis/frame_engine.h"
@@ -50,6 +52,15 @@ QString StripTextForSynthesis(const QString& text);
 // within 35 dB of the loudest window of the range (and above a floor of -60 dB full scale).
 void NarrowToSpeech(const PcmChannelView& view, uint32_t rate, uint32_t& begin, uint32_t& end);
 
+class CAudioBufferFrames;
+class IPaneColumnsSource;
+
+// [begin, end) narrowed to the speech it holds as the program's segmentation commands narrow a
+// segment: the speech-limit search (FindSpeechLimits) with a 10 dB rise, windows of resolutionMs and
+// the search's own AutoLimit switch; left as it is when no speech limit is found.
+void NarrowToSpeechLimits(CAudioBufferFrames& buffer, const IPaneColumnsSource* pane, uint32_t& begin,
+                          uint32_t& end, bool autoLimit, int resolutionMs);
+
 struct DTWALIGNMENT;
 
 // The target frames of a synthesised unit spanning source frames is..ie (unit `unit` of `unitCount`
@@ -73,3 +84,19 @@ bool AlignTextBySynthesis(const PcmChannelView& speech, uint32_t rate, const std
 // Spans from the segments of a text layer (times turned into samples at rate); pause items "_" are
 // kept (they are skipped by the alignment).
 std::vector<TTSTEXTSPAN> SpansFromLayer(const CLayerTable& layer, uint32_t rate);
+
+// The speech segments of a text layer lying within [begin, end): its segments that are not a pause
+// "_", as sample ranges at rate, in order.
+std::vector<std::pair<uint32_t, uint32_t>> SpeechSegmentsOfLayer(const CLayerTable& layer, uint32_t rate,
+                                                                 uint32_t begin, uint32_t end);
+
+// The text segments of a typed text: its non-empty lines; a text of one line is cut at its sentence
+// ends (". ", "! ", "? ") when that gives `wanted` segments.
+QStringList TypedTextSegments(const QString& text, size_t wanted);
+
+// A typed text cut into speech segments: each text segment (TypedTextSegments) goes to one speech
+// segment, in order. A text of one line whose segments match no speech segment is one span over
+// [begin, end) when that range is at most maxSeconds long. Otherwise empty.
+std::vector<TTSTEXTSPAN> SpansForTypedText(const QString& text,
+                                           const std::vector<std::pair<uint32_t, uint32_t>>& speech,
+                                           uint32_t begin, uint32_t end, uint32_t rate, double maxSeconds);

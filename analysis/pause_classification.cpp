@@ -156,9 +156,13 @@ bool FindSpeechLimits(CAudioBufferFrames& buffer, const IPaneColumnsSource* pane
         forward.previousIntensity = first.intensity;
         forward.zeroAccumulator = first.zeroCrossings;
     }
+    // The scans see the range from a frame inside its edges. Speech in the very first window of a scan
+    // may have begun before it, where no window looks: that edge of the range is kept as it is (a
+    // segment with less silence around its speech than a frame would otherwise lose the speech's
+    // first or last frame).
     for (int64_t m = a + n; m < b - n; m += g)
         if (forward.IsSpeech(m, g, probe, +1)) {
-            outStart = static_cast<uint32_t>(m);
+            outStart = m == a + n ? start : static_cast<uint32_t>(m);
             break;
         }
     WindowScan backward{buffer, pane, riseDb};
@@ -168,7 +172,7 @@ bool FindSpeechLimits(CAudioBufferFrames& buffer, const IPaneColumnsSource* pane
     }
     for (int64_t v = b - n; v > a + n; v -= g)
         if (backward.IsSpeech(v, g, probe, -1)) {
-            outEnd = static_cast<uint32_t>(v);
+            outEnd = v == b - n ? end : static_cast<uint32_t>(v);
             break;
         }
     if (outStart >= outEnd) {

@@ -43,8 +43,9 @@ extern const AnnotationLayerName kAnnotationLayerNames[6];
 // stressable class (VER, NOM, AUX, ADJ, ADV, ONO), numbered from 1. A word missing from the lexicon
 // gives "?" in layers 1-3 and nothing in layer 4.
 void GenerateAnnotationLayers(CLayerBank& layers, const CPronouncingLexicon& lexicon);
-// The same with the lexicon read through a field reader: it fills the word's eight fields (field 1
-// the category, field 2 the phonetic form) and returns true when the word was found; an absent word
-// leaves "?" in every field.
+// The same with the lexicon read through a field reader: it fills the word's eight fields in order
+// (fields[1], the second, the category; fields[2], the third, the phonetic form) and returns true
+// when the word was found; an absent word leaves "?" in every field. A workbook's fields are the
+// cells after the headword; a text lexicon's line starts with the word itself.
 using LexiconFieldReader = std::function<bool(const QString& word, QStringList& fields)>;
 void GenerateAnnotationLayers(CLayerBank& layers, const LexiconFieldReader& readFields);

@@ -1,10 +1,12 @@
-// align_text <in.wav> <text file> <voice> <out.qv2>
+// align_text <in.wav> <text file> <voice> <out.qv2> [autolimit]
 // Aligns a written text with a recording: the text is spoken by the eSpeak NG voice, the synthesis
 // is aligned with the recording by dynamic time warping, and the phone, word and sentence
 // boundaries are saved as the first three layers ("Phones", "Words", "Sentences") of a data file,
 // written as the program's Save writes one, which names the recording as its sound.
 // The whole recording is one text segment (at most 10 seconds); a text file of several lines whose
-// lines start with "start<TAB>end<TAB>" (seconds) gives one segment per line instead.
+// lines start with "start<TAB>end<TAB>" (seconds) gives one segment per line instead. Each segment is
+// narrowed as the Text page's Seg narrows it: with the Statistics page's AutoLimit off (the default)
+// it is aligned as it stands; "autolimit" runs the speech-limit search first, as AutoLimit on does.
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -13,14 +15,16 @@
 #include <QFileInfo>
 
 #include "alignment/tts_alignment.h"
+#include "analysis/pause_classification.h"
 #include "app/audio_buffer.h"
 #include "app/wave_file.h"
 #include "datafiles/data_file_layers.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: align_text <in.wav> <text file> <voice> <out.qv2>\n");
+    const bool autoLimit = argc == 6 && QByteArray(argv[5]) == "autolimit";
+    if (argc != 5 && !autoLimit) {
+        std::fprintf(stderr, "usage: align_text <in.wav> <text file> <voice> <out.qv2> [autolimit]\n");
         return 2;
     }
     QCoreApplication app(argc, argv);
@@ -54,6 +58,10 @@ int main(int argc, char** argv)
 
     TTSALIGNSETTINGS settings;
     settings.voice = QString::fromLocal8Bit(argv[3]);
+    if (autoLimit)
+        settings.narrowToSpeech = [&sound](uint32_t& begin, uint32_t& end) {
+            NarrowToSpeechLimits(sound, nullptr, begin, end, true, SpeechLimitOptions().resolutionMs);
+        };
     TTSALIGNRESULT result;
     QString error;
     if (!AlignTextBySynthesis(sound.ChannelView(0), sound.m_nSampleRate, spans, settings, result, &error)) {

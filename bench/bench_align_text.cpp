@@ -6,10 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
 #include "alignment/tts_alignment.h"
+#include "app/audio_buffer.h"
 #include "app/time_format.h"
 #include "platform/speech_voices.h"
 
@@ -63,18 +67,16 @@ void BM_AlignTenSecondsOfText(benchmark::State& state)
 }
 BENCHMARK(BM_AlignTenSecondsOfText)->Unit(benchmark::kMillisecond);
 
-// Accuracy of the alignment on a text typed per pause-cut stretch, as a user makes it with "Pauses"
-// before aligning: three sentences spoken by another voice than the aligner's, each a stretch of its
-// own between pauses, at the rate of the benchmark's argument. A word counts when both its start and
-// its end lie within 80 ms of where the speaker's own word events put them (a word ends where the
-// next one starts, the last one of a stretch where its speech ends). Reported as counters: words,
-// within80 and within80_pct.
-const char* const kStretches[] = {
-    "The north wind and the sun were disputing which was the stronger",
-    "when a traveller came along wrapped in a warm cloak",
-    "They agreed that the one who first made him take his cloak off should be considered stronger",
-};
-
+// Accuracy of the alignment as the Text page's Seg runs it: each text segment of the layer is a
+// stretch of speech with 50 ms of silence on either side, narrowed by the program's speech-limit
+// search (its AutoLimit switch as the benchmark's second argument: 0 off, 1 on) before it is aligned
+// with the synthesis of its text, at the Seg's default settings. The recording is spoken by another
+// voice than the aligner's, at the rate of the benchmark's first argument. A word counts when both
+// its start and its end lie within 80 ms of where the speaker's own word events put them (a word
+// ends where the next one starts, the last one of a segment where its speech ends). Reported as
+// counters: words, within80, within80_pct, and starts80 and ends80 (the start, or the end, alone).
+// With ALIGN_TEXT_WORDS set in the environment, each segment's narrowing and each word's true and
+// aligned times are printed.
 struct TRUEWORD {
     QString text;
     double start = 0, end = 0; // seconds
@@ -110,9 +112,10 @@ std::vector<int16_t> Resample(const std::vector<int16_t>& in, uint32_t from, uin
     return out;
 }
 
-void BM_WordsWithin80msOfTypedStretches(benchmark::State& state)
+void RunSegmentedTexts(benchmark::State& state, const std::vector<QString>& texts)
 {
     const uint32_t rate = uint32_t(state.range(0));
+    const bool autoLimit = state.range(1) != 0;
     const QString aligner = EnglishVoice(QStringLiteral("gmw/en"), QString());
     QString speaker = EnglishVoice(QStringLiteral("scotland"), aligner);
     if (speaker.isEmpty())
@@ -121,71 +124,93 @@ void BM_WordsWithin80msOfTypedStretches(benchmark::State& state)
         state.SkipWithError("two English eSpeak NG voices are needed");
         return;
     }
-    // The recording: a pause, then each stretch followed by a pause.
+    // The recording: half a second of silence, then each text's speech (the speaker's output cut to
+    // its speech) followed by half a second of silence. Its segment has 50 ms of that silence on
+    // either side.
     std::vector<int16_t> recording;
     uint32_t speakerRate = 0;
     std::vector<TRUEWORD> truth;
     std::vector<TTSTEXTSPAN> spans;
-    for (const char* stretch : kStretches) {
+    for (const QString& text : texts) {
         qv::SpeechOutput out;
-        const QString text = QString::fromLatin1(stretch);
         if (!qv::SpeakToMemory(speaker, text, -2, out) || out.samples.empty()) {
             state.SkipWithError("the speaker's voice did not speak");
             return;
         }
         speakerRate = out.rate;
-        recording.insert(recording.end(), size_t(out.rate * 0.5), 0);
-        const uint32_t offset = uint32_t(recording.size());
         PcmChannelView view;
         view.data = reinterpret_cast<const uint8_t*>(out.samples.data());
         view.frames = uint32_t(out.samples.size());
         uint32_t begin = 0, end = view.frames;
         NarrowToSpeech(view, out.rate, begin, end);
+        recording.insert(recording.end(), size_t(out.rate / 2), 0);
+        const double offset = double(recording.size()) - double(begin); // output sample 0 in the recording
         std::vector<TRUEWORD> words;
         for (const qv::SpeechEvent& e : out.events) {
             if (e.kind != qv::SpeechEvent::Word)
                 continue;
+            const double at = std::max((offset + e.timeMs * out.rate / 1000.0) / out.rate,
+                                       double(recording.size()) / out.rate);
             if (!words.empty())
-                words.back().end = (offset + e.timeMs * out.rate / 1000.0) / out.rate;
-            words.push_back({text.mid(e.position, e.length), (offset + e.timeMs * out.rate / 1000.0) / out.rate, 0});
+                words.back().end = at;
+            words.push_back({text.mid(e.position, e.length), at, 0});
         }
+        const uint32_t speechStart = uint32_t(recording.size());
+        recording.insert(recording.end(), out.samples.begin() + begin, out.samples.begin() + end);
+        const uint32_t speechEnd = uint32_t(recording.size());
         if (!words.empty())
-            words.back().end = double(offset + end) / out.rate;
+            words.back().end = double(speechEnd) / out.rate;
         truth.insert(truth.end(), words.begin(), words.end());
-        spans.push_back({text, offset + begin, offset + end});
-        recording.insert(recording.end(), out.samples.begin(), out.samples.end());
+        const uint32_t margin = out.rate / 20;
+        spans.push_back({text, speechStart - margin, speechEnd + margin});
     }
-    recording.insert(recording.end(), size_t(speakerRate * 0.5), 0);
-    // At the benchmark's rate.
+    recording.insert(recording.end(), size_t(speakerRate / 2), 0);
+    // At the benchmark's rate, in a sound buffer as the document holds it.
     const std::vector<int16_t> sound = Resample(recording, speakerRate, rate);
     for (TTSTEXTSPAN& span : spans) {
         span.begin = uint32_t(uint64_t(span.begin) * rate / speakerRate);
         span.end = uint32_t(uint64_t(span.end) * rate / speakerRate);
     }
-    PcmChannelView view;
-    view.data = reinterpret_cast<const uint8_t*>(sound.data());
-    view.frames = uint32_t(sound.size());
+    CAudioBuffer buffer;
+    buffer.SetFormatAndAllocate(0, rate, 1, 2, uint32_t(sound.size() / rate + 1));
+    std::memcpy(buffer.Samples(), sound.data(), sound.size() * 2);
+    buffer.m_whdr.dwBytesRecorded = uint32_t(sound.size() * 2);
+    buffer.m_nValidFrames = uint32_t(sound.size());
     TTSALIGNSETTINGS settings;
     settings.voice = aligner;
+    settings.narrowToSpeech = [&buffer, autoLimit](uint32_t& begin, uint32_t& end) {
+        const uint32_t b0 = begin, e0 = end;
+        NarrowToSpeechLimits(buffer, nullptr, begin, end, autoLimit, 10);
+        if (std::getenv("ALIGN_TEXT_WORDS"))
+            std::fprintf(stderr, "segment %.3f-%.3f narrowed to %.3f-%.3f\n", double(b0) / buffer.m_nSampleRate,
+                         double(e0) / buffer.m_nSampleRate, double(begin) / buffer.m_nSampleRate,
+                         double(end) / buffer.m_nSampleRate);
+    };
     TTSALIGNRESULT result;
     for (auto _ : state) {
         result = TTSALIGNRESULT();
         QString error;
-        if (!AlignTextBySynthesis(view, rate, spans, settings, result, &error)) {
+        if (!AlignTextBySynthesis(buffer.ChannelView(0), rate, spans, settings, result, &error)) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
     }
     // The aligned words in order against the true ones, matched by their text.
     const CLayerTable& words = result.layers[1];
-    int within = 0;
+    int within = 0, starts = 0, ends = 0;
     size_t next = 0;
     for (const TRUEWORD& w : truth) {
         for (size_t k = next; k < size_t(words.GetSize()) && k < next + 3; ++k) {
             if (words[int(k)].text.compare(w.text, Qt::CaseInsensitive) != 0)
                 continue;
             const double start = ReadTimeText(words[int(k)].start), end = ReadTimeText(words[int(k)].end);
-            within += std::abs(start - w.start) <= 0.080 && std::abs(end - w.end) <= 0.080 ? 1 : 0;
+            const bool startOk = std::abs(start - w.start) <= 0.080, endOk = std::abs(end - w.end) <= 0.080;
+            within += startOk && endOk ? 1 : 0;
+            starts += startOk ? 1 : 0;
+            ends += endOk ? 1 : 0;
+            if (std::getenv("ALIGN_TEXT_WORDS"))
+                std::fprintf(stderr, "%s\ttrue %.3f-%.3f\taligned %.3f-%.3f\n", qPrintable(w.text), w.start, w.end,
+                             start, end);
             next = k + 1;
             break;
         }
@@ -193,8 +218,35 @@ void BM_WordsWithin80msOfTypedStretches(benchmark::State& state)
     state.counters["words"] = double(truth.size());
     state.counters["aligned_words"] = double(words.GetSize());
     state.counters["within80"] = within;
+    state.counters["starts80"] = starts;
+    state.counters["ends80"] = ends;
     state.counters["within80_pct"] = truth.empty() ? 0.0 : 100.0 * within / double(truth.size());
 }
-BENCHMARK(BM_WordsWithin80msOfTypedStretches)->Arg(16000)->Arg(44100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Three sentences, each a segment of its own, as a user cuts them at the pauses before aligning.
+void BM_WordsWithin80msOfTypedStretches(benchmark::State& state)
+{
+    RunSegmentedTexts(state, {QStringLiteral("The north wind and the sun were disputing which was the stronger"),
+                              QStringLiteral("when a traveller came along wrapped in a warm cloak"),
+                              QStringLiteral("They agreed that the one who first made him take his cloak off should be "
+                                             "considered stronger")});
+}
+BENCHMARK(BM_WordsWithin80msOfTypedStretches)
+    ->ArgsProduct({{16000, 44100}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// Ten single words, one segment each; several end in a sonorant, whose sound fades slowly.
+void BM_WordsWithin80msOfSingleWords(benchmark::State& state)
+{
+    RunSegmentedTexts(state, {QStringLiteral("river"), QStringLiteral("window"), QStringLiteral("garden"),
+                              QStringLiteral("morning"), QStringLiteral("yellow"), QStringLiteral("table"),
+                              QStringLiteral("summer"), QStringLiteral("pencil"), QStringLiteral("basket"),
+                              QStringLiteral("kitchen")});
+}
+BENCHMARK(BM_WordsWithin80msOfSingleWords)
+    ->ArgsProduct({{16000, 44100}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

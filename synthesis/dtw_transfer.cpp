@@ -413,13 +413,13 @@ bool TransferSegmentationByDtw(const DTWSOUND& source, const DTWSOUND& target, c
         }
     }
     if (sourceAnnotations.layers && targetAnnotations.layers) {
-        bool pauseSeen = false;
         int64_t shift = 0; // the placed length of a dropped opening pause
         const int count = std::min({sourceAnnotations.layerCount, targetAnnotations.layerCount, kLayerCount});
         for (int l = 0; l < count; ++l) {
             const CLayerTable table = (*sourceAnnotations.layers)[l];
             CLayerTable& out = (*targetAnnotations.layers)[l];
-            for (const TABLEITEM& item : table) {
+            for (int index = 0; index < table.GetSize(); ++index) {
+                const TABLEITEM& item = table[index];
                 const int64_t s = int64_t(ReadTimeText(item.start) * source.rate);
                 const int64_t e = int64_t(ReadTimeText(item.end) * source.rate);
                 int64_t fs = 0, fe = 0, ds = 0, de = 0;
@@ -433,9 +433,10 @@ bool TransferSegmentationByDtw(const DTWSOUND& source, const DTWSOUND& target, c
                 // Layer segments lie on whole frames, within [layerOrigin, placementOrigin].
                 const int64_t last = std::max(placement.layerOrigin, placement.placementOrigin);
                 // A pause opening the rendering's phones is silence before the unit, not part of it:
-                // it is left out and what follows it moves earlier by its length.
-                if (l == placement.phoneLayer && !pauseSeen && item.text == QStringLiteral("_")) {
-                    pauseSeen = true;
+                // it is left out and what follows it moves earlier by its length. Only the layer's
+                // first segment is such a pause: a pause after a sound (a comma's, the closing one)
+                // lies inside the spoken text or after it and is carried over like any unit.
+                if (l == placement.phoneLayer && index == 0 && item.text == QStringLiteral("_")) {
                     if (int64_t(target.end) != placement.placementOrigin) {
                         const int64_t ps = std::clamp(placed(fs, 0), placement.layerOrigin, last);
                         shift = std::clamp(placed(fe, 0), ps, last) - ps;

@@ -2,6 +2,8 @@
 // recording through speech synthesis, the text layer spoken through the speech script and its sound
 // saved, and the dialog that sets the recogniser command and the scripts folder and says how to
 // install the tools (nothing is downloaded or installed by the program).
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -19,10 +21,12 @@
 #include <QVBoxLayout>
 
 #include "alignment/aligned_text.h"
+#include "alignment/transcription_batch.h"
 #include "alignment/tool_runner.h"
 #include "alignment/ui/page_align.h"
 #include "alignment/ui/text_window.h"
 #include "alignment/ui/tts_align_command.h"
+#include "analysis/pause_classification.h"
 #include "app/audio_buffer.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/quavelon_doc.h"
@@ -129,16 +133,57 @@ void CPageAlign::OnAlignTextBySynthesis()
     if (!doc || !doc->m_audio.HasSound())
         return;
     TTSALIGNREQUEST request;
-    // A typed text in the text window is aligned with the selection (or the whole sound); without one
-    // the segments of the text layer are.
-    QString text =
-        m_pTextWindow ? CAlignedText::WithoutSeparators(m_pTextWindow->Text()).simplified() : QString();
-    if (!text.isEmpty()) {
-        uint32_t begin = 0, end = doc->m_audio.m_nValidFrames;
+    // A typed text in the text window is cut into the speech segments lying in the selection (or the
+    // whole sound): one line, or one sentence of a one-line text, per segment, in order. The segments
+    // are those of the text layer; without any, the stretches of speech between the pauses, found as
+    // Auto segment finds them. A one-line text that fits no segment is aligned whole with a range of
+    // at most 10 s. Without a text the segments of the text layer are aligned with their own texts.
+    const QString text = m_pTextWindow ? CAlignedText::WithoutSeparators(m_pTextWindow->Text()) : QString();
+    if (!text.simplified().isEmpty()) {
+        CAudioBuffer& audio = doc->m_audio;
+        const uint32_t rate = audio.m_nSampleRate;
+        uint32_t begin = 0, end = audio.m_nValidFrames;
         CQuavelonView* view = GetActiveAnalysisView();
-        if (view && view->HasPaneSelection())
-            doc->m_audio.GetViewSelection(begin, end);
-        request.spans.push_back({text, begin, end});
+        const bool selection = view && view->HasPaneSelection();
+        if (selection)
+            audio.GetViewSelection(begin, end);
+        const int layer = std::clamp(m_nTranslateLayer, 0, kLayerCount - 1);
+        std::vector<std::pair<uint32_t, uint32_t>> speech =
+            SpeechSegmentsOfLayer(audio.LayerTables[layer], rate, begin, end);
+        const bool fromLayer = !speech.empty();
+        if (!fromLayer && end > begin) {
+            CPauseData steps;
+            ClassifyPauseFrames(steps, audio, nullptr, 20, int(begin), int(end), m_nPauseSigma, m_nPauseIntensity);
+            for (const auto& [s, e] : FindSpeechStretches(steps.frameTypes, rate, uint32_t(std::max(steps.step, 0)),
+                                                          m_nPauseDurationMs, m_nPausePercentage))
+                speech.push_back({begin + uint32_t(uint64_t(s) * rate / 1000),
+                                  std::min(end, begin + uint32_t(uint64_t(e) * rate / 1000))});
+        }
+        const double longest = TTSALIGNSETTINGS().maxSegmentSeconds;
+        request.spans = SpansForTypedText(text, speech, begin, end, rate, longest);
+        if (request.spans.empty()) {
+            // Refused before anything is asked or a layer is touched.
+            const qsizetype lines = TypedTextSegments(text, 0).size();
+            const QString where =
+                fromLayer ? QStringLiteral("layer %1, the text layer, holds %2 speech segments")
+                                .arg(layer + 1)
+                                .arg(speech.size())
+                          : QStringLiteral("the sound holds %1 stretches of speech between pauses of at least %2 ms "
+                                           "(Pause (ms))")
+                                .arg(speech.size())
+                                .arg(m_nPauseDurationMs);
+            qv::QvMessageBox(
+                QStringLiteral("The text cannot be aligned: it has %1 lines and %2%3.\n"
+                               "Each line of the text is aligned with one speech segment, in order, and a text "
+                               "with at most %4 s of speech at a time. Type one line per speech segment, or "
+                               "cut the sound into speech segments on a layer (Auto segment puts them on "
+                               "layer 1) and choose it as the text layer. The layers are unchanged.")
+                    .arg(lines)
+                    .arg(where, selection ? QStringLiteral(" in the selection") : QString())
+                    .arg(longest),
+                qv::MB_OK | qv::MB_ICONWARNING);
+            return;
+        }
     } else {
         request.spans = ActiveLayerSpans(m_nTranslateLayer);
     }

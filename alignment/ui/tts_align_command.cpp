@@ -207,19 +207,9 @@ void ShowRewrittenLayers(CQuavelonDoc& doc, CWaveView& pane, unsigned rows)
 
 void NarrowSegmentToSpeech(CQuavelonDoc& doc, uint32_t& begin, uint32_t& end, bool autoLimit)
 {
-    if (end <= begin)
-        return;
-    SpeechLimitOptions options;
-    options.autoLimit = autoLimit;
-    options.resolutionMs =
-        qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"), options.resolutionMs);
-    uint32_t s = begin, e = end;
-    if (FindSpeechLimits(doc.m_audio, doc.AnalysisView(), begin, std::min(end, doc.m_audio.m_nValidFrames),
-                         10, options, s, e) &&
-        e > s) {
-        begin = s;
-        end = e;
-    }
+    NarrowToSpeechLimits(doc.m_audio, doc.AnalysisView(), begin, end, autoLimit,
+                         qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"),
+                                             SpeechLimitOptions().resolutionMs));
 }
 
 bool SegmentSpokenInSelection(CQuavelonDoc& doc, const TABLEITEM& item, uint32_t selBegin, uint32_t selEnd)

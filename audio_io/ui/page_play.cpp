@@ -1573,11 +1573,13 @@ bool CPagePlay::GenerateAnnotationLayers()
     // Without a workbook (none chosen, or one that cannot be read) the layers stay as they are.
     if (!lexicon->LoadLexiconWorkbook(ctrl))
         return false;
+    // The word's eight fields are the cells after its headword (field k in column k + 1): the second
+    // field is the category, the third the phonetic form.
     const auto readFields = [lexicon](const QString& word, QStringList& fields) {
         const bool found = lexicon->ReadLexiconFields(word) != 0;
         fields.clear();
-        for (int i = 0; i < CPronouncingLexicon::kFieldCount; ++i)
-            fields << (found ? lexicon->Field(i) : QStringLiteral("?"));
+        for (int k = 1; k <= CPronouncingLexicon::kFieldCount; ++k)
+            fields << (found ? lexicon->Field(k) : QStringLiteral("?"));
         return found;
     };
 

@@ -42,6 +42,7 @@
 #include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
 #include "platform/profile.h"
+#include "platform/speech_voices.h"
 #include "audio_io/ui/page_play.h"
 #include "datafiles/ui/page_transfer.h"
 #include "platform/excel_dispatch.h"
@@ -2699,8 +2700,8 @@ TEST_F(AlignPage, UndoOfAWordModeSegmentRunGivesBackTheLayerNamesAndRows)
     EXPECT_EQ(Layers().m_layerShortNames[1], QStringLiteral("INT"));
 }
 
-// "Align text" (3176) with a typed text over more than 10 s: refused with the reason before anything
-// is asked, and no layer is emptied or renamed.
+// "Align text" (3176) with a typed text over more than 10 s and no speech segment to cut it into:
+// refused with the reason and what to do before anything is asked, and no layer is emptied or renamed.
 TEST_F(AlignPage, AlignTextOverTenSecondsRefusesBeforeTheLayersAreMade)
 {
     const QString path = QDir(m_dir).filePath(QStringLiteral("long.wav"));
@@ -2712,20 +2713,127 @@ TEST_F(AlignPage, AlignTextOverTenSecondsRefusesBeforeTheLayersAreMade)
     QApplication::processEvents();
     const QString names[] = {Layers().m_layerShortNames[0], Layers().m_layerShortNames[1],
                              Layers().m_layerShortNames[2]};
-    m_align->m_pTextWindow->SetText(QStringLiteral("one two three four five"));
-    qv::MessageLog::Clear();
-    qv::MessageLog::QueueAnswer(qv::IDNO); // 10 kHz: no resampling
-    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3176"))->click();
-    ASSERT_EQ(qv::MessageLog::Messages().size(), 2) << qv::MessageLog::Messages().join(u'|').toStdString();
-    EXPECT_TRUE(qv::MessageLog::Messages()[0].startsWith(QStringLiteral("The 10000 Hz sampling frequency is too low/high.")))
-        << qv::MessageLog::Messages()[0].toStdString();
-    EXPECT_TRUE(qv::MessageLog::Messages()[1].startsWith(QStringLiteral("Speech segment 1 is too long (10 sec max)!")))
-        << qv::MessageLog::Messages()[1].toStdString();
+    for (const char* typed : {"one two three four five", "one two\nthree four five"}) {
+        SCOPED_TRACE(typed);
+        m_align->m_pTextWindow->SetText(QString::fromUtf8(typed));
+        qv::MessageLog::Clear();
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3176"))->click();
+        ASSERT_EQ(qv::MessageLog::Messages().size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
+        const QString message = qv::MessageLog::Messages()[0];
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The text cannot be aligned"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("at most 10 s"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Auto segment"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("The layers are unchanged."))) << message.toStdString();
+    }
     for (int L = 0; L < 3; ++L) {
         EXPECT_TRUE(Doc().m_audio.LayerTables[L].IsEmpty());
         EXPECT_EQ(Layers().m_layerShortNames[size_t(L)], names[L]);
     }
     EXPECT_FALSE(Doc().IsModified());
+}
+
+// "Align text" (3176) with the typed text of a minute-long recording of six sentences: each line
+// of the text goes to one stretch of speech between the pauses (the sound holds no segment yet), or
+// to one speech segment of the text layer, and every word lands on the word layer inside its own
+// sentence.
+TEST_F(AlignPage, AlignTextCutsATypedTextIntoTheSpeechSegments)
+{
+    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+    int voice = -1;
+    for (size_t i = 0; i < voices.size() && voice < 0; ++i)
+        if (voices[i].language == QLatin1String("en-us"))
+            voice = int(i);
+    ASSERT_GE(voice, 0) << "no en-us voice";
+    const QStringList sentences = {
+        QStringLiteral("The old man walked slowly down the long road to the small village near the river."),
+        QStringLiteral("A young girl sat on the wooden bench and read her favourite book in the warm sun."),
+        QStringLiteral("Many people came to the market early in the morning to buy fresh bread and fruit."),
+        QStringLiteral("The children played happily in the green park until their mothers called them home."),
+        QStringLiteral("Heavy rain fell all night long and the streets of the town were full of water."),
+        QStringLiteral("In the evening the family gathered around the table and talked about the day.")};
+    std::vector<int16_t> samples;
+    uint32_t rate = 0;
+    std::vector<std::pair<double, double>> spans; // each sentence's speech, in seconds
+    const auto silence = [&](double seconds) { samples.insert(samples.end(), size_t(seconds * rate), int16_t(0)); };
+    for (const QString& sentence : sentences) {
+        qv::SpeechOutput out;
+        QString error;
+        const qv::SpeechVoice& v = voices[size_t(voice)];
+        ASSERT_TRUE(qv::SpeakToMemory(v.identifier.isEmpty() ? v.name : v.identifier, sentence, 0, out, &error))
+            << error.toStdString();
+        rate = out.rate;
+        if (samples.empty())
+            silence(2.0);
+        spans.push_back({double(samples.size()) / rate, double(samples.size() + out.samples.size()) / rate});
+        samples.insert(samples.end(), out.samples.begin(), out.samples.end());
+        silence(5.0);
+    }
+    ASSERT_GE(double(samples.size()) / rate, 55.0);
+    const QString path = QDir(m_dir).filePath(QStringLiteral("six.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), samples, int(rate), 1));
+    QString opened = path;
+    ASSERT_TRUE(Doc().OpenSoundByPath(opened));
+    Doc().m_audio.m_nLanguageIndex = voice;
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    struct Way {
+        const char* what;
+        bool segmentsOnLayer1; // the speech segments are on layer 1, chosen as the text layer
+        QString text;
+    };
+    const Way ways[] = {{"one line per stretch of speech", false, sentences.join(u'\n')},
+                        {"one line per segment of the text layer", true, sentences.join(u'\n')},
+                        {"a text of one line, one sentence per segment", true, sentences.join(u' ')}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        CLayerBank& layers = Doc().m_audio.LayerTables;
+        layers.RemoveAll();
+        if (way.segmentsOnLayer1) {
+            for (size_t i = 0; i < spans.size(); ++i)
+                Add(layers[0], qPrintable(FormatMilliseconds(uint32_t(spans[i].first * 1000) - 100)),
+                    qPrintable(FormatMilliseconds(uint32_t(spans[i].second * 1000) + 100)),
+                    QStringLiteral("speech %1").arg(i + 1));
+            layers[0].SortAndRenumber(0);
+            m_align->FillLayerCombos();
+            auto* textLayer = m_align->findChild<QComboBox*>(QStringLiteral("IDC_2510"));
+            ASSERT_NE(textLayer, nullptr);
+            const int entry = textLayer->findData(0);
+            ASSERT_GE(entry, 0);
+            textLayer->setCurrentIndex(entry);
+            emit textLayer->activated(entry);
+        }
+        m_align->m_pTextWindow->SetText(way.text);
+        qv::MessageLog::Clear();
+        if (way.segmentsOnLayer1)
+            qv::MessageLog::QueueAnswer(qv::IDYES); // layers 1 to 3, which hold segments, are replaced
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3176"))->click();
+        // Every word of the text is on the word layer (layer 2), in order, inside its sentence.
+        QStringList words;
+        std::vector<double> starts;
+        for (const TABLEITEM& item : layers[1])
+            if (item.text != u"_") {
+                words << item.text;
+                starts.push_back(ReadTimeText(item.start));
+            }
+        QStringList expected;
+        std::vector<size_t> sentenceOf;
+        for (qsizetype i = 0; i < sentences.size(); ++i)
+            for (const QString& word : QString(sentences[i]).remove(u'.').split(u' ', Qt::SkipEmptyParts)) {
+                expected << word;
+                sentenceOf.push_back(size_t(i));
+            }
+        ASSERT_EQ(words, expected) << qv::MessageLog::Messages().join(u'|').toStdString();
+        // Inside its sentence's speech, or the silence just before it that its segment holds.
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            const auto& [s, e] = spans[sentenceOf[size_t(i)]];
+            EXPECT_GE(starts[size_t(i)], s - 0.15) << words[i].toStdString();
+            EXPECT_LT(starts[size_t(i)], e) << words[i].toStdString();
+        }
+        // The phones and the sentences are on layers 1 and 3.
+        EXPECT_GT(layers[0].GetSize(), words.size());
+        EXPECT_FALSE(layers[2].IsEmpty());
+    }
 }
 
 // The outside tools' settings (Tools, 3177): "pocketsphinx" takes the adapter of the scripts folder

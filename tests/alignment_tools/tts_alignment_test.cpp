@@ -225,3 +225,69 @@ TEST(TtsAlignment, PauseRefinementMovesTheEdgeUnitsPastTheRun)
 
 } // namespace
 
+
+namespace {
+
+TABLEITEM Unit(const QString& text, const char* start, const char* end)
+{
+    TABLEITEM item;
+    item.text = text;
+    item.start = QString::fromLatin1(start);
+    item.end = QString::fromLatin1(end);
+    return item;
+}
+
+} // namespace
+
+// A typed text cut into speech segments: one line (or one sentence of a one-line text) per speech
+// segment of the layer, pauses and segments outside the range left out; a one-line text that fits
+// no segment is whole over a range of at most 10 s; anything else is refused (no span).
+TEST(TtsAlignment, TypedTextIsCutIntoTheSpeechSegments)
+{
+    const uint32_t rate = 1000; // one sample a millisecond
+    CLayerTable layer;
+    layer.Add(Unit("_", "0.000", "1.000"));
+    layer.Add(Unit("a", "1.000", "4.000"));
+    layer.Add(Unit("_", "4.000", "5.000"));
+    layer.Add(Unit("b", "5.000", "9.000"));
+    layer.Add(Unit("c", "9.500", "20.000"));
+    const auto speech = SpeechSegmentsOfLayer(layer, rate, 0, 30000);
+    ASSERT_EQ(speech.size(), 3u);
+    EXPECT_EQ(speech[1], std::make_pair(5000u, 9000u));
+    EXPECT_EQ(SpeechSegmentsOfLayer(layer, rate, 0, 9000).size(), 2u) << "a segment past the range is left out";
+    struct Case {
+        const char* what;
+        QString text;
+        std::vector<std::pair<uint32_t, uint32_t>> speech;
+        uint32_t end;
+        QStringList texts; // the spans' texts, empty: refused
+    };
+    const std::vector<std::pair<uint32_t, uint32_t>> none;
+    const Case cases[] = {
+        {"one line per segment", "One two.\r\n\nThree four.\nFive six.", speech, 30000,
+         {"One two.", "Three four.", "Five six."}},
+        {"the sentences of one line", "One two. Three four! Five six?", speech, 30000,
+         {"One two.", "Three four!", "Five six?"}},
+        {"one line of one sentence over a short range", "One two three.", none, 8000, {"One two three."}},
+        {"one line over a long range", "One two three.", none, 30000, {}},
+        {"more lines than segments", "One.\nTwo.\nThree.\nFour.", speech, 30000, {}},
+        {"several lines and no segment", "One.\nTwo.", none, 8000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<TTSTEXTSPAN> spans = SpansForTypedText(c.text, c.speech, 0, c.end, rate, 10.0);
+        QStringList texts;
+        for (const TTSTEXTSPAN& span : spans)
+            texts << span.text;
+        EXPECT_EQ(texts, c.texts);
+        if (!c.speech.empty() && spans.size() == c.speech.size())
+            for (size_t i = 0; i < spans.size(); ++i) {
+                EXPECT_EQ(spans[i].begin, c.speech[i].first);
+                EXPECT_EQ(spans[i].end, c.speech[i].second);
+            }
+        if (c.speech.empty() && spans.size() == 1) {
+            EXPECT_EQ(spans[0].begin, 0u);
+            EXPECT_EQ(spans[0].end, c.end);
+        }
+    }
+}

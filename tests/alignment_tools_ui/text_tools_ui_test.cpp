@@ -472,6 +472,42 @@ TEST_F(TextTools, MappingATextHandlesSevenSegmentsAndSaysSo)
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
 }
 
+// "Map text" on a recording of a sentence spoken by the same voice: the rendering matches the speech,
+// so every word lands where the voice spoke it. The closing pause of the rendering's phones (and any
+// pause after its first sound) moves nothing.
+TEST_F(TextTools, MappingATextPlacesTheWordsWhereTheyAreSpoken)
+{
+    const QString sentence = QStringLiteral("Open the door please.");
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({sentence}));
+    // The word times of the recording, from the voice's own events.
+    const qv::SpeechVoice v = qv::ListSpeechVoices()[size_t(EnglishVoice())];
+    qv::SpeechOutput out;
+    ASSERT_TRUE(qv::SpeakToMemory(v.identifier.isEmpty() ? v.name : v.identifier, sentence, 0, out));
+    std::vector<double> spoken;
+    for (const qv::SpeechEvent& event : out.events)
+        if (event.kind == qv::SpeechEvent::Word)
+            spoken.push_back(double(m_spans[0].first) / m_rate + event.timeMs / 1000.0);
+    ASSERT_EQ(spoken.size(), 4u);
+    const QString data = SaveDataFile(QStringLiteral("door.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_1642")); // "Map text"
+    ASSERT_NE(tools->m_pSpeechFrame, nullptr);
+    const CLayerTable& words = tools->m_pSpeechFrame->GetDocument()->m_audio.LayerTables[2];
+    std::vector<double> placed;
+    QStringList texts;
+    for (const TABLEITEM& word : words)
+        if (word.text != u"_") {
+            placed.push_back(ReadTimeText(word.start));
+            texts << word.text;
+        }
+    ASSERT_EQ(placed.size(), spoken.size()) << texts.join(u' ').toStdString();
+    // Within a frame of the alignment (20 ms) and the millisecond the times are written in.
+    for (size_t i = 0; i < spoken.size(); ++i)
+        EXPECT_NEAR(placed[i], spoken[i], 0.025) << texts[qsizetype(i)].toStdString();
+}
+
 // Escape pressed while a segment's text is being spoken cuts the speech short: "Segmentation" and
 // "Map text" end there, mapping nothing from a speech that is not the segment's text.
 TEST_F(TextTools, EscapeDuringTheSpeechOfASegmentMapsNothingFromIt)

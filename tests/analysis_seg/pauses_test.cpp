@@ -270,3 +270,24 @@ TEST(SpeechLimits, FindTheSpeechInARange)
     EXPECT_FALSE(FindSpeechLimits(empty, nullptr, 0, 100, 10, {}, start, end));
     EXPECT_EQ(start, 7u);
 }
+
+// A segment with less silence around its speech than a frame: the scans find speech in their very
+// first window, where it may have begun before, and keep that edge of the range instead of cutting
+// into the speech. An edge with enough silence is still narrowed.
+TEST(SpeechLimits, SpeechAtTheFirstWindowKeepsThatEdge)
+{
+    for (const int rate : {16000, 44100}) {
+        SCOPED_TRACE(rate);
+        CAudioBuffer buffer;
+        // 20 ms of silence before the complex, 0.4 s after it.
+        testkit::FillBuffer(buffer, segtest::Bursts({{0.52, 1.2}}, 2.0, rate), rate);
+        const uint32_t a = uint32_t(0.5 * rate), b = uint32_t(1.22 * rate);
+        uint32_t start = 0, end = 0;
+        ASSERT_TRUE(FindSpeechLimits(buffer, nullptr, a, b, 10, {true, 10}, start, end));
+        EXPECT_EQ(start, a);
+        EXPECT_EQ(end, b);
+        ASSERT_TRUE(FindSpeechLimits(buffer, nullptr, a, uint32_t(1.6 * rate), 10, {true, 10}, start, end));
+        EXPECT_EQ(start, a);
+        EXPECT_NEAR(end / double(rate), 1.2, 0.065);
+    }
+}

@@ -756,7 +756,10 @@ TEST_F(PlayPageBlocksTest, AlignBuildsTheAnnotationLayersFromTheLexiconWorkbook)
         qv::CExcelDispatch excel;
         excel.AddWorkbook();
         qv::CExcelWorksheet* sheet = excel.Worksheet(1);
-        const std::vector<QStringList> rows = {{"le", "ART:def", "lə"}, {"bonjour", "NOM", "bɔ̃-ʒuʁ"}};
+        // The lexicon workbook's layout: the headword, then its fields, the second (column C) the
+        // category, the third (column D) the phonetic form; headwords in ascending order.
+        const std::vector<QStringList> rows = {{"bonjour", "bonjour", "NOM:sg", "bɔ̃-ʒuʁ"},
+                                               {"le", "le", "ART:def", "lə"}};
         for (int r = 0; r < int(rows.size()); ++r)
             for (int c = 0; c < rows[size_t(r)].size(); ++c)
                 sheet->PutText(r + 1, c + 1, rows[size_t(r)][c]);
@@ -815,7 +818,18 @@ TEST_F(PlayPageBlocksTest, AlignBuildsTheAnnotationLayersFromTheLexiconWorkbook)
         EXPECT_EQ(layers[1][0].text, QStringLiteral("ART"));
         EXPECT_EQ(layers[1][1].text, QStringLiteral("NOM"));
         EXPECT_EQ(layers[2].GetSize(), 3) << "lə, bɔ̃, ʒuʁ: the old segment is gone";
-        EXPECT_EQ(layers[4].GetSize(), 1);
+        QStringList syllables, symbols;
+        for (const TABLEITEM& item : layers[2])
+            syllables << item.text;
+        for (const TABLEITEM& item : layers[3])
+            symbols << item.text;
+        EXPECT_EQ(syllables, QStringList({"lə", "bɔ̃", "ʒuʁ"}));
+        ASSERT_GE(symbols.size(), 7) << symbols.join(u'|').toStdString();
+        EXPECT_EQ(symbols.first(), QStringLiteral("l"));
+        EXPECT_EQ(symbols.last(), QStringLiteral("ʁ"));
+        // The stressed vowel of the noun, its last vowel.
+        ASSERT_EQ(layers[4].GetSize(), 1);
+        EXPECT_EQ(layers[4][0].text, QStringLiteral("u"));
         const char* ids[] = {"ORT", "CAT", "SYL", "API", "STR", "SEG"};
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(Layers().m_layerKeys[size_t(i)], QString::fromLatin1(ids[i]));

@@ -294,4 +294,50 @@ TEST(DtwTransfer, ExplicitRangesPlaceMarksAndLayersFromTheGivenOrigins)
     }
 }
 
+// Only a pause that opens the phone layer is left out: a pause after a sound (a comma's pause, the
+// closing pause of the rendering) is carried over like any unit and moves nothing.
+TEST(DtwTransfer, APauseAfterTheFirstPhoneIsCarriedOverAndMovesNothing)
+{
+    const int rate = 16000;
+    const std::vector<int16_t> s = Utterance({0.3, 0.3, 0.3}, rate);
+    const uint32_t n = uint32_t(s.size());
+    std::vector<int16_t> speech = testkit::Silence(0.5, rate);
+    speech.insert(speech.end(), s.begin(), s.end());
+    const std::vector<int16_t> tail = testkit::Silence(0.5, rate);
+    speech.insert(speech.end(), tail.begin(), tail.end());
+    const uint32_t unitStart = 8000, unitEnd = 8000 + n, margin = 4000;
+    const double start = double(unitStart) / rate;
+    CLayerBank layers;
+    layers[1].Add(Segment("a", 0.0, 0.5));
+    layers[1].Add(Segment("_", 0.5, 0.6));
+    layers[1].Add(Segment("b", 0.6, 1.3));
+    layers[1].Add(Segment("_", 1.3, double(n) / rate));
+    layers[2].Add(Segment("w", 0.6, 0.9));
+    layers[3].Add(Segment("v", 0.2, 0.9));
+    CLayerBank outLayers;
+    DTWANNOTATIONS from{nullptr, nullptr, nullptr, &layers, 4};
+    DTWANNOTATIONS to{nullptr, nullptr, nullptr, &outLayers, 4};
+    DTWPLACEMENT place;
+    place.layerOrigin = unitStart;
+    place.placementOrigin = unitEnd;
+    QString error;
+    ASSERT_TRUE(TransferSegmentationByDtw({View(s), uint32_t(rate), 0, n},
+                                          {View(speech), uint32_t(rate), unitStart - margin, unitEnd + margin},
+                                          place, from, to, &error))
+        << error.toStdString();
+    ASSERT_EQ(outLayers[1].GetSize(), 4);
+    const char* texts[] = {"a", "_", "b", "_"};
+    const double starts[] = {0.0, 0.5, 0.6, 1.3};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(outLayers[1][i].text, texts[i]);
+        EXPECT_NEAR(ReadTimeText(outLayers[1][i].start), start + starts[i], 0.021);
+    }
+    ASSERT_EQ(outLayers[2].GetSize(), 1);
+    EXPECT_NEAR(ReadTimeText(outLayers[2][0].start), start + 0.6, 0.021);
+    EXPECT_NEAR(ReadTimeText(outLayers[2][0].end), start + 0.9, 0.021);
+    ASSERT_EQ(outLayers[3].GetSize(), 1);
+    EXPECT_NEAR(ReadTimeText(outLayers[3][0].start), start + 0.2, 0.021);
+}
+
 } // namespace
