@@ -13,6 +13,8 @@ namespace {
 constexpr int kNotifications = 16;
 // The data chunk's size field is 32 bits; the headers of the file take the rest.
 constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 4096;
+// Seconds of captured parts the display queue keeps while the interface thread is held up.
+constexpr uint32_t kShownSeconds = 12;
 } // namespace
 
 CDiskRecorder::CDiskRecorder() = default;
@@ -65,7 +67,8 @@ int CDiskRecorder::Start(uint32_t device, const WAVEFORMATEX& format, const QStr
 
     uint32_t code = 0;
     QString text;
-    m_device = qv::WaveInDevice::Open(device, format, nullptr, 0, &code, &text);
+    m_device = m_opener ? m_opener(device, format, &code, &text)
+                        : qv::WaveInDevice::Open(device, format, nullptr, 0, &code, &text);
     if (m_device) {
         code = m_device->AddBuffer(&m_header);
         if (code == qv::MMSYSERR_NOERROR)
@@ -91,25 +94,40 @@ int CDiskRecorder::Start(uint32_t device, const WAVEFORMATEX& format, const QStr
         m_ring.clear();
         return Fail(E_FAIL, QStringLiteral("The file %1 cannot be written.").arg(path));
     }
+    // The display keeps a few screens' worth of parts while the interface thread is held up; the
+    // file gets every frame regardless.
+    m_nShownLimit = std::max<size_t>(m_ring.size(), size_t(kShownSeconds) * format.nAvgBytesPerSec);
+    {
+        std::lock_guard lock(m_mutex);
+        m_bQuit = false;
+        m_nDrainResult = 0;
+        m_szDrainError.clear();
+        m_shown.clear();
+        m_nShownBytes = 0;
+    }
+    m_drain = std::thread([this] { DrainLoop(); });
     return S_OK;
 }
 
-int CDiskRecorder::RecordCapturedData()
+int CDiskRecorder::DrainDevice()
 {
-    if (!m_device || !m_writer)
-        return 1;
     uint32_t position = 0;
-    const uint32_t result = m_device->GetPosition(position);
-    if (result != qv::MMSYSERR_NOERROR)
-        return Fail(E_FAIL, QStringLiteral("GetCurrentPosition"));
+    if (m_device->GetPosition(position) != qv::MMSYSERR_NOERROR) {
+        std::lock_guard lock(m_mutex);
+        m_szDrainError = QStringLiteral("GetCurrentPosition");
+        return E_FAIL;
+    }
     uint64_t ready = uint32_t(position - m_nLastPosition);
     if (ready == 0)
-        return m_nFramesWritten >= m_nMaxFrames ? 1 : 0;
+        return m_nFramesWritten.load() >= m_nMaxFrames ? 1 : 0;
     if (ready > m_nRingFrames) {
-        // The ring was overwritten before it was read: the take would have a hole.
-        return Fail(E_FAIL, QStringLiteral("Error handling DirectSound notifications."));
+        // The ring was overwritten before it was read: the take would have a hole. What the file
+        // holds so far is kept.
+        std::lock_guard lock(m_mutex);
+        m_szDrainError = QStringLiteral("Error handling DirectSound notifications.");
+        return E_FAIL;
     }
-    ready = std::min<uint64_t>(ready, m_nMaxFrames - m_nFramesWritten);
+    ready = std::min<uint64_t>(ready, m_nMaxFrames - m_nFramesWritten.load());
     uint64_t at = m_nLastPosition % m_nRingFrames;
     uint64_t left = ready;
     while (left > 0) {
@@ -117,16 +135,86 @@ int CDiskRecorder::RecordCapturedData()
         const uint8_t* data = m_ring.data() + at * m_nFrameBytes;
         const uint32_t bytes = uint32_t(n * m_nFrameBytes);
         uint32_t wrote = 0;
-        if (m_writer->Write(bytes, data, &wrote) < 0 || wrote != bytes)
-            return Fail(E_FAIL, QStringLiteral("Write"));
-        m_nFramesWritten += n;
-        if (m_notify)
-            m_notify->ShowCapturedChunk(data, bytes, m_nFramesWritten);
+        if (m_writer->Write(bytes, data, &wrote) < 0 || wrote != bytes) {
+            std::lock_guard lock(m_mutex);
+            m_szDrainError = QStringLiteral("Write");
+            return E_FAIL;
+        }
+        const uint64_t total = m_nFramesWritten.fetch_add(n) + n;
+        if (m_notify) {
+            std::lock_guard lock(m_mutex);
+            m_shown.push_back(Shown{std::vector<uint8_t>(data, data + bytes), total});
+            m_nShownBytes += bytes;
+            while (m_nShownBytes > m_nShownLimit && m_shown.size() > 1) {
+                m_nShownBytes -= m_shown.front().data.size();
+                m_shown.pop_front();
+            }
+        }
         at = (at + n) % m_nRingFrames;
         left -= n;
     }
     m_nLastPosition += uint32_t(ready);
-    return m_nFramesWritten >= m_nMaxFrames ? 1 : 0;
+    return m_nFramesWritten.load() >= m_nMaxFrames ? 1 : 0;
+}
+
+void CDiskRecorder::DrainLoop()
+{
+    // A pass every few milliseconds keeps far ahead of the ring's sixteen notification sizes.
+    const auto interval = std::chrono::milliseconds(std::clamp<uint32_t>(PollSleepMs, 1, 10));
+    int result = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            if (m_wake.wait_for(lock, interval, [this] { return m_bQuit; }))
+                break;
+        }
+        result = DrainDevice();
+        if (result != 0)
+            break; // the maximum time or a failure: nothing more goes to the file
+    }
+    if (result == 0) {
+        // Stopped: the frames captured until the device stops are the take's last.
+        m_device->Stop();
+        result = DrainDevice();
+        if (result > 0)
+            result = 0;
+    }
+    std::lock_guard lock(m_mutex);
+    m_nDrainResult = result;
+}
+
+void CDiskRecorder::StopDrain()
+{
+    if (!m_drain.joinable())
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_bQuit = true;
+    }
+    m_wake.notify_all();
+    m_drain.join();
+}
+
+int CDiskRecorder::RecordCapturedData()
+{
+    if (!m_device || !m_writer)
+        return 1;
+    std::deque<Shown> parts;
+    int drain = 0;
+    QString error;
+    {
+        std::lock_guard lock(m_mutex);
+        parts.swap(m_shown);
+        m_nShownBytes = 0;
+        drain = m_nDrainResult;
+        error = m_szDrainError;
+    }
+    if (m_notify)
+        for (const Shown& part : parts)
+            m_notify->ShowCapturedChunk(part.data.data(), uint32_t(part.data.size()), part.totalFrames);
+    if (drain < 0)
+        return Fail(drain, error);
+    return drain > 0 ? 1 : 0;
 }
 
 int CDiskRecorder::Stop()
@@ -134,10 +222,15 @@ int CDiskRecorder::Stop()
     if (!m_device && !m_writer)
         return S_OK;
     int result = S_OK;
+    // The drain thread writes the last frames and ends; then the device and the file are ours.
+    StopDrain();
     if (m_device) {
-        m_device->Stop();
-        if (m_szError.isEmpty() && RecordCapturedData() < 0)
+        const QString before = m_szError;
+        if (RecordCapturedData() < 0 && before.isEmpty())
             result = E_FAIL;
+        else if (!before.isEmpty())
+            m_szError = before;
+        m_device->Stop();
         m_device->Reset();
         m_device.reset();
     }
@@ -150,6 +243,11 @@ int CDiskRecorder::Stop()
         m_writer.reset();
     }
     m_ring.clear();
+    {
+        std::lock_guard lock(m_mutex);
+        m_shown.clear();
+        m_nShownBytes = 0;
+    }
     return result;
 }
 

@@ -114,7 +114,7 @@ std::vector<int> MenuSeparators(CommandMenu menu)
     case CommandMenu::Edit:
         return {1, 6, 14, 20};
     case CommandMenu::Tools:
-        return {15};
+        return {15, 29};
     case CommandMenu::Macro:
         return {3};
     case CommandMenu::Help:
@@ -333,6 +333,8 @@ QAction* CMainFrame::MenuAction(int id)
     QAction* action = CommandAction(id, command->caption);
     if (!command->tooltip.isEmpty())
         action->setStatusTip(command->tooltip);
+    if (!command->shortcut.isEmpty())
+        action->setShortcut(command->shortcut);
     return action;
 }
 
@@ -353,9 +355,18 @@ void CMainFrame::CreateMenus()
             QAction* action = MenuAction(id);
             if (!action)
                 continue;
-            for (const auto& [shortcutId, key] : shortcuts)
-                if (shortcutId == id)
-                    action->setShortcut(key);
+            for (const auto& [shortcutId, key] : shortcuts) {
+                if (shortcutId != id)
+                    continue;
+                QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+                // F5 saves a take (the Record page's F2..F5): Refresh keeps Ctrl+R and its other keys.
+                if (id == 32801) {
+                    keys.removeAll(QKeySequence(Qt::Key_F5));
+                    if (!keys.contains(QKeySequence(Qt::CTRL | Qt::Key_R)))
+                        keys.append(QKeySequence(Qt::CTRL | Qt::Key_R));
+                }
+                action->setShortcuts(keys);
+            }
             menu->addAction(action);
             if (id == ID_MACRO_START)
                 m_actMacroStart = action;

@@ -87,9 +87,13 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
     const SoundOpenOptions options = OpenOptions();
     CMainFrame* frame = GetMainFrame();
     // A new sound sets the media page's video-sound flag again, unless the caller keeps the media
-    // file the current sound belongs to.
-    if (!keepMedia)
-        CMediaLoader::Instance().AnnounceNewSound();
+    // file the current sound belongs to. That happens only once the open goes ahead: a cancelled
+    // save question, a file that cannot be read or a WAVE file that does not load leave the flag
+    // (and the video's sound) as they were.
+    const auto announceNewSound = [keepMedia] {
+        if (!keepMedia)
+            CMediaLoader::Instance().AnnounceNewSound();
+    };
 
     // A relative path is opened from the Load/Save page's current folder.
     if (QFileInfo(path).isRelative()) {
@@ -194,6 +198,7 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
                                  .arg(double(held) / perSecond, 0, 'f', 3),
                              qv::MB_OK | qv::MB_ICONWARNING);
         }
+        announceNewSound();
         m_strSoundPath = path;
         m_strWaveFile = path;
         CMediaLoader::Instance().ForgetLoadedMedia();
@@ -243,6 +248,8 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
 
     // CD tracks and every other media format go to the media decoder; the open document is left as
     // it was when it cannot read them.
+    // The decoder announces the media it loads after this, so the flag is set before it starts.
+    announceNewSound();
     if (!options.crypted) {
         if (!OpenMediaSound(path))
             return FALSE;

@@ -3,6 +3,7 @@
 // commands it offers (id, captions, the page it shows or what it does), the tool pages it adds to
 // the setup sheet and the macro page keys it replays; the main frame, the setup sheet and the
 // macro player only read these tables. app/ui/wiring.cpp calls every subsystem's registration once.
+#include <QKeySequence>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -34,6 +35,9 @@ struct CommandInfo {
     int smallToolbarPlace = -1;
     CommandMenu menu = CommandMenu::None;
     int menuPlace = -1;
+    // The key that runs the command from anywhere in the main window (its menu entry carries it);
+    // a focused widget that claims the key for itself keeps it.
+    QKeySequence shortcut;
 };
 
 class CCommandRegistry {

@@ -93,22 +93,29 @@ void RegisterAudioIoUi()
                                 .smallToolbarPlace = 5});
     CCommandRegistry::Register({.id = ID_SHOW_PLAY_PAGE, .page = PAGE_PLAY});
     CCommandRegistry::Register({.id = ID_SHOW_RECORD_PAGE, .page = PAGE_RECORD});
-    // The Record page's function keys: the document's Record, Stop, Play and Save of a take.
+    // The Record page's function keys: the document's Record, Stop, Play and Save of a take, at the
+    // end of the Tools menu and on F2 to F5 (a focused pane or text window that uses those keys
+    // itself keeps them).
     const struct {
         int id;
         const char* caption;
+        Qt::Key key;
         void (CPageRecord::*handler)();
-    } keys[] = {{ID_RECORD_START, "&Record \tF2", &CPageRecord::StartRecording},
-                {ID_RECORD_STOP, "&Stop \tF3", &CPageRecord::Stop},
-                {ID_RECORD_PLAY, "&Play \tF4", &CPageRecord::PlayRecording},
-                {ID_RECORD_SAVE, "Sa&ve \t F5", &CPageRecord::SaveRecording}};
+    } keys[] = {{ID_RECORD_START, "&Record \tF2", Qt::Key_F2, &CPageRecord::StartRecording},
+                {ID_RECORD_STOP, "&Stop \tF3", Qt::Key_F3, &CPageRecord::Stop},
+                {ID_RECORD_PLAY, "&Play \tF4", Qt::Key_F4, &CPageRecord::PlayRecording},
+                {ID_RECORD_SAVE, "Sa&ve \t F5", Qt::Key_F5, &CPageRecord::SaveRecording}};
+    int place = 30;
     for (const auto& key : keys)
         CCommandRegistry::Register({.id = key.id,
                                     .caption = QString::fromLatin1(key.caption),
                                     .action = [handler = key.handler](CQuavelonDoc*) {
                                         if (CPageRecord* page = RecordPage())
                                             (page->*handler)();
-                                    }});
+                                    },
+                                    .menu = CommandMenu::Tools,
+                                    .menuPlace = place++,
+                                    .shortcut = QKeySequence(key.key)});
 
     // "PageRecord" steps, and the keys of other pages whose steps replay the recording commands.
     for (const char* key : {"PageRecord", "PageSpectro", "PageFile", "PageSynthe", "PageTable", "PageAlign",

@@ -885,6 +885,10 @@ void CPageRecord::ShowCapturedChunk(const uint8_t* data, uint32_t bytes, uint64_
         return;
     // The sample memory keeps the last screen as a ring for the display.
     const uint32_t ringBytes = audio.m_nFrames * width;
+    // The part ends at totalFrames; parts the recorder skipped while this thread was held up leave
+    // a gap before it.
+    const uint64_t partFrames = bytes / width;
+    m_nDiskShownFrames = std::max(m_nDiskShownFrames, totalFrames >= partFrames ? totalFrames - partFrames : 0);
     uint64_t at = (m_nDiskShownFrames % audio.m_nFrames) * width;
     for (uint32_t done = 0; done < bytes;) {
         const uint32_t n = std::min<uint32_t>(bytes - done, uint32_t(ringBytes - at));

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "app/audio_buffer.h"
@@ -574,6 +575,116 @@ TEST_F(RecordingTest, DiskTakeStoppedMidwayIsACompleteWaveFile)
     EXPECT_EQ(uint64_t(w.riffSize) + 8, w.fileSize);
     ASSERT_EQ(w.samples.size(), frames);
     EXPECT_TRUE(std::equal(w.samples.begin(), w.samples.end(), source.begin()));
+}
+
+// The interface thread held up (a modal dialog, a long repaint) for longer than the capture ring
+// holds (16 x 1024 bytes = 8192 frames, about a second at 8000 Hz mono): the take goes on, the file
+// gets every frame in order, and the display gets every part once the thread is back.
+TEST_F(RecordingTest, DiskTakeSurvivesAnInterfaceThreadHeldUpLongerThanTheRing)
+{
+    const std::vector<int16_t> source = UseSource(4.0);
+    const QString path = dir + QStringLiteral("/held.wav");
+    const uint32_t maxFrames = 3 * kRate;
+    CDiskRecorder recorder;
+    ChunkCounter chunks;
+    ASSERT_EQ(recorder.Start(0, Mono16(), path, maxFrames, &chunks), 0) << recorder.ErrorText().toStdString();
+    uint64_t shownBefore = 0, shownAfter = 0;
+    QTimer::singleShot(200, [&] {
+        shownBefore = chunks.frames;
+        // The thread does nothing else for twice the ring's length.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+        shownAfter = chunks.frames;
+    });
+    EXPECT_EQ(recorder.Run(), 0) << recorder.ErrorText().toStdString();
+    EXPECT_TRUE(recorder.ErrorText().isEmpty()) << recorder.ErrorText().toStdString();
+    EXPECT_EQ(shownAfter, shownBefore); // nothing was shown while the thread was held
+    EXPECT_EQ(recorder.FramesWritten(), maxFrames);
+    EXPECT_EQ(chunks.frames, maxFrames);
+    const WaveRead w = ReadWave(path);
+    ASSERT_TRUE(w.ok);
+    EXPECT_EQ(uint64_t(w.riffSize) + 8, w.fileSize);
+    ASSERT_EQ(w.samples.size(), size_t(maxFrames));
+    EXPECT_TRUE(std::equal(w.samples.begin(), w.samples.end(), source.begin()));
+}
+
+// An input device of the test's own: each position read captures `step` more frames of a ramp
+// (frame k holds k) into the ring, until `good` frames; then the device fails the read, or reports
+// a position past the whole ring (frames lost before they were read).
+class FailingInput : public qv::WaveInDevice {
+public:
+    enum Fault { ReadFails, RingOverrun };
+    FailingInput(Fault fault, uint32_t good, uint32_t step) : m_fault(fault), m_good(good), m_step(step) {}
+    uint32_t AddBuffer(WAVEHDR* header) override
+    {
+        m_header = header;
+        return qv::MMSYSERR_NOERROR;
+    }
+    uint32_t Start() override { return qv::MMSYSERR_NOERROR; }
+    uint32_t Stop() override { return qv::MMSYSERR_NOERROR; }
+    uint32_t Reset() override
+    {
+        m_header = nullptr;
+        return qv::MMSYSERR_NOERROR;
+    }
+    uint32_t GetPosition(uint32_t& samples) override
+    {
+        const uint32_t ring = m_header->dwBufferLength / 2;
+        if (m_position >= m_good) {
+            if (m_fault == ReadFails)
+                return qv::MMSYSERR_ERROR;
+            samples = m_position + ring + 1;
+            return qv::MMSYSERR_NOERROR;
+        }
+        const uint32_t to = std::min(m_position + m_step, m_good);
+        auto* data = reinterpret_cast<int16_t*>(m_header->lpData);
+        for (uint32_t k = m_position; k < to; ++k)
+            data[k % ring] = int16_t(k);
+        samples = m_position = to;
+        return qv::MMSYSERR_NOERROR;
+    }
+    qv::WaveDeviceKind Kind() const override { return qv::WaveDeviceKind::Null; }
+    QString Name() const override { return QStringLiteral("failing input"); }
+
+private:
+    Fault m_fault;
+    uint32_t m_good, m_step;
+    uint32_t m_position = 0;
+    WAVEHDR* m_header = nullptr;
+};
+
+// A take that fails keeps in its file every frame captured before the failure, as a complete WAVE
+// file, and says what failed.
+TEST_F(RecordingTest, FailedDiskTakeKeepsWhatWasRecordedUntilTheFailure)
+{
+    const struct {
+        FailingInput::Fault fault;
+        const char* error;
+    } cases[] = {
+        {FailingInput::ReadFails, "GetCurrentPosition"},
+        {FailingInput::RingOverrun, "Error handling DirectSound notifications."},
+    };
+    const uint32_t good = 20000, step = 700; // more than two rings' worth, in parts that wrap it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const QString path = dir + QStringLiteral("/failed%1.wav").arg(int(c.fault));
+        CDiskRecorder recorder;
+        recorder.SetDeviceOpener([&](uint32_t, const WAVEFORMATEX&, uint32_t*, QString*) {
+            return std::make_unique<FailingInput>(c.fault, good, step);
+        });
+        ChunkCounter chunks;
+        ASSERT_EQ(recorder.Start(0, Mono16(), path, 0, &chunks), 0);
+        EXPECT_LT(recorder.Run(), 0);
+        EXPECT_EQ(recorder.ErrorText(), QString::fromLatin1(c.error));
+        EXPECT_FALSE(recorder.IsRunning());
+        EXPECT_EQ(recorder.FramesWritten(), good);
+        EXPECT_EQ(chunks.frames, good);
+        const WaveRead w = ReadWave(path);
+        ASSERT_TRUE(w.ok);
+        EXPECT_EQ(uint64_t(w.riffSize) + 8, w.fileSize);
+        ASSERT_EQ(w.samples.size(), size_t(good));
+        for (uint32_t k = 0; k < good; ++k)
+            ASSERT_EQ(w.samples[k], int16_t(k)) << k;
+    }
 }
 
 TEST_F(RecordingTest, FailedDiskStartLeavesNoFileAndTheNextStartRecords)

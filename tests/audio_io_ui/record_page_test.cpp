@@ -1,9 +1,11 @@
 // The Record page in the running program: its lists, entering it without losing the sound, takes
 // recorded into memory and to disk from the file-fed input device, and its environment files.
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -19,6 +21,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 #include <cstring>
@@ -44,6 +47,11 @@
 #include "platform/message_box.h"
 #include "platform/wave_device.h"
 #include "tests/common/signal_kit.h"
+
+// The key events of the window system, as the platform delivers them (QtGui's test entry point): the
+// main window's shortcuts see them before the focused widget does.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -296,14 +304,67 @@ TEST_F(RecordPageTest, StopFromTheToolbarEndsATakeStartedByTheRecordKey)
     EnterWithDuration(RECORDMODE_STOP_AFTER, 5);
     ASSERT_FALSE(HasFatalFailure());
     QTimer::singleShot(500, [this] { Trigger(ID_STOP); });
-    // The Record key's command ("&Record \tF2") has no menu entry or key binding in the frame yet:
-    // it runs as a replayed macro step runs it.
-    m_frame->OnCommand(ID_RECORD_START);
+    // The Tools menu's "&Record \tF2".
+    Trigger(ID_RECORD_START);
     const uint32_t frames = Doc().m_audio.m_nValidFrames;
     EXPECT_GT(frames, uint32_t(kRate / 10));
     EXPECT_LT(frames, uint32_t(kRate * 2));
     EXPECT_TRUE(std::equal(Samples(), Samples() + frames, source.begin()));
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_RECORD);
+}
+
+// F2, F3, F4 and F5 pressed in the main window record a take, stop it, replay it and save it, as
+// the Tools menu's "&Record \tF2", "&Stop \tF3", "&Play \tF4" and "Sa&ve \t F5" do.
+TEST_F(RecordPageTest, FunctionKeysRecordStopReplayAndSaveATake)
+{
+    const std::vector<int16_t> source = UseSource(3.0);
+    EnterWithDuration(RECORDMODE_STOP_AFTER, 5);
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        int id;
+        Qt::Key key;
+        const char* caption;
+    } commands[] = {{ID_RECORD_START, Qt::Key_F2, "&Record \tF2"},
+                    {ID_RECORD_STOP, Qt::Key_F3, "&Stop \tF3"},
+                    {ID_RECORD_PLAY, Qt::Key_F4, "&Play \tF4"},
+                    {ID_RECORD_SAVE, Qt::Key_F5, "Sa&ve \t F5"}};
+    for (const auto& c : commands) {
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(c.id));
+        ASSERT_NE(action, nullptr) << c.id;
+        EXPECT_EQ(action->text(), QString::fromLatin1(c.caption));
+        EXPECT_TRUE(action->shortcuts().contains(QKeySequence(c.key))) << c.id;
+    }
+    m_frame->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), m_frame.get());
+    Button("IDC_1593")->setFocus();
+    QWindow* window = m_frame->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto press = [window](Qt::Key key) {
+        qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier);
+        qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::NoModifier);
+    };
+    // F2 records until F3.
+    QTimer::singleShot(500, [&] { press(Qt::Key_F3); });
+    press(Qt::Key_F2);
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    ASSERT_GT(frames, uint32_t(kRate / 10));
+    ASSERT_LT(frames, uint32_t(kRate * 2));
+    EXPECT_TRUE(std::equal(Samples(), Samples() + frames, source.begin()));
+    EXPECT_FALSE(Page().IsRecording());
+    // F4 replays the take.
+    bool replaying = false;
+    QTimer::singleShot(50, [&] { replaying = Page().IsRecording() && CPlaybackEngine::IsBusy(); });
+    press(Qt::Key_F4);
+    EXPECT_TRUE(replaying);
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames);
+    // F5 saves it under the name given.
+    const QString target = QDir(m_dir).filePath(QStringLiteral("keys.wav"));
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) { return r.save ? target : QString(); });
+    press(Qt::Key_F5);
+    const std::vector<int16_t> saved = WaveSamples(target);
+    ASSERT_EQ(saved.size(), size_t(frames));
+    EXPECT_TRUE(std::equal(saved.begin(), saved.end(), source.begin()));
 }
 
 TEST_F(RecordPageTest, DiskTakeIsSavedUnderTheChosenNameAndOpened)
@@ -430,6 +491,63 @@ TEST_F(RecordPageTest, FileOpenDuringATakeEndsItBeforeTheSoundIsReplaced)
         m_frame->SetActivePage(PAGE_RECORD);
         m_frame->SetActivePage(PAGE_PLAY);
         EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'|'));
+    }
+}
+
+// The interface held up during a disk take for longer than the capture ring holds (16 x 1024 bytes,
+// about a second at 8000 Hz mono): a modal dialog kept open, or File > Open whose file dialog is
+// kept open (the page switch it makes asks the take to stop, which it does once the dialog is
+// answered). The take goes on through it: no error, and the saved take is the source from its
+// start, without a gap, at least as long as the time the dialog was held.
+TEST_F(RecordPageTest, DiskTakeSurvivesADialogHeldOpenLongerThanTheCaptureRing)
+{
+    constexpr int kHeldMs = 2500;
+    const struct {
+        const char* name;
+        bool fileOpen;
+    } cases[] = {{"modal dialog, then Stop", false}, {"File > Open's dialog, cancelled", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int16_t> source = UseSource(8.0);
+        const QString target = QDir(m_dir).filePath(QStringLiteral("held%1.wav").arg(m_sources));
+        bool held = false;
+        CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) {
+            if (r.save)
+                return target;
+            // The file dialog stays open for a while, then is cancelled.
+            QEventLoop wait;
+            QTimer::singleShot(kHeldMs, &wait, &QEventLoop::quit);
+            wait.exec();
+            held = true;
+            return QString();
+        });
+        Enter();
+        ChooseMode(RECORDMODE_DISK);
+        qv::MessageLog::Clear();
+        QTimer::singleShot(300, [&] {
+            if (c.fileOpen) {
+                Trigger(ID_FILE_OPEN);
+                return;
+            }
+            QDialog dialog(m_frame.get());
+            dialog.setModal(true);
+            QTimer::singleShot(kHeldMs, &dialog, &QDialog::accept);
+            dialog.exec();
+            held = true;
+            QTimer::singleShot(300, [this] { Button("IDC_1593")->click(); });
+        });
+        Button("IDC_1591")->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(held);
+        EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'|'));
+        EXPECT_FALSE(Page().IsRecording());
+        const std::vector<int16_t> take = WaveSamples(target);
+        ASSERT_GE(take.size(), size_t(kRate) * kHeldMs / 1000);
+        ASSERT_LT(take.size(), source.size());
+        EXPECT_TRUE(std::equal(take.begin(), take.end(), source.begin()));
+        // The document holds the whole take.
+        EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(take.size()));
+        EXPECT_TRUE(std::equal(take.begin(), take.end(), Samples()));
     }
 }
 

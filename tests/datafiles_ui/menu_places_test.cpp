@@ -63,7 +63,7 @@ protected:
 
 // Commands with a menu caption that no menu holds yet (their owners place them): the list only
 // shrinks; a command placed in a menu must leave it.
-constexpr int kNotYetInAMenu[] = {32967, 32841, 32915, 32916, 32917, 32918};
+constexpr int kNotYetInAMenu[] = {32967, 32841};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The video window of the media page: its place fitted over the upper pane or kept where the user left
 // it (and found there again through the profile), the sound-only rule of a played segment, and the
 // picture cued back at the start of the played section when the playback stops.
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 
 #include "app/media_loading.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/app_commands.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
@@ -525,6 +527,52 @@ TEST_F(VideoWindowUi, NewSoundUnmutesTheVideo)
         ASSERT_TRUE(Doc().OpenSoundFile(path, c.keepMedia));
         EXPECT_EQ(m_page->VideoSound(), c.videoSound) << c.keepMedia;
     }
+}
+
+// A File > Open that opens nothing (Cancel on the question about the changed sound, a file that
+// cannot be read, a WAVE file that does not load) leaves the video's sound muted as it was; an open
+// that brings a new sound in lets it be heard again.
+TEST_F(VideoWindowUi, AnOpenThatOpensNothingLeavesTheVideosSoundAsItWas)
+{
+    const QString wave = Path(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), testkit::Sine(300, 0.2, kRate), kRate));
+    const QString damaged = Path(QStringLiteral("damaged.wav"));
+    {
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("RIFF\x04\x00\x00\x00WAVEjunkjunkjunk", 24));
+    }
+    const struct {
+        const char* name;
+        QString path;
+        bool cancelQuestion;
+        int videoSound;
+    } cases[] = {
+        {"Cancel on the save question", wave, true, 0},
+        {"a file that is not there", Path(QStringLiteral("missing.wav")), false, 0},
+        {"a damaged WAVE file", damaged, false, 0},
+        {"a sound that opens", wave, false, 1},
+    };
+    auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN));
+    ASSERT_NE(open, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_page->SetVideoSound(0);
+        CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) { return r.save ? QString() : c.path; });
+        qv::MessageLog::Clear();
+        if (c.cancelQuestion) {
+            Doc().SetModifiedFlag(TRUE);
+            qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+        }
+        open->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(m_page->VideoSound(), c.videoSound);
+        EXPECT_EQ(Doc().m_strWaveFile == c.path, c.videoSound == 1);
+        if (c.cancelQuestion)
+            EXPECT_TRUE(Doc().IsModified()); // the question was asked and the sound kept
+        Doc().SetModifiedFlag(FALSE);
+    }
+    CQuavelonDoc::SetFileDialogChooser({});
 }
 
 // The Play page's frame steps are offered only with a picture; each moves the picture, the play
