@@ -232,6 +232,25 @@ BOOL CAudioBufferCore::AllocateSeconds(uint32_t seconds)
 
 BOOL CAudioBufferCore::ResizeSampleMemory(uint32_t bytes)
 {
+    if (!ResizeSampleMemoryQuietly(bytes))
+        return FALSE;
+    NotifyResized(*this, m_nSeconds, m_nSampleRate);
+    return TRUE;
+}
+
+void CAudioBufferCore::NotifySampleMemoryResized()
+{
+    NoteSamplesChanged();
+    NotifyResized(*this, m_nSeconds, m_nSampleRate);
+}
+
+void CAudioBufferCore::FollowBlockEdit(uint32_t spanStart, uint32_t spanEnd, int mode)
+{
+    CBlockEditFollowers::FollowEdit(*this, int32_t(spanStart), int32_t(spanEnd), mode);
+}
+
+BOOL CAudioBufferCore::ResizeSampleMemoryQuietly(uint32_t bytes)
+{
     NoteSamplesChanged();
     if (bytes == 0)
         return FALSE;
@@ -253,11 +272,7 @@ BOOL CAudioBufferCore::ResizeSampleMemory(uint32_t bytes)
     BuildWaveFormat();
 
     const BOOL records = ResizeFrameRecords();
-    if (!resized || !records)
-        return FALSE;
-
-    NotifyResized(*this, m_nSeconds, m_nSampleRate);
-    return TRUE;
+    return resized && records;
 }
 
 BOOL CAudioBufferCore::ResizeToSeconds(uint32_t seconds)

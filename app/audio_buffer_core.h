@@ -224,6 +224,18 @@ protected:
     // played or recorded, otherwise the buffer takes the block's format. False when refused.
     bool TakeBlockFormat(int n);
 
+    // ResizeSampleMemory without the resize notice: the edits that fill the resized memory give the
+    // notice themselves once the samples are in place (NotifySampleMemoryResized), so that the panes
+    // never draw, and keep summaries of, the memory between the resize and the copy.
+    BOOL ResizeSampleMemoryQuietly(uint32_t bytes);
+    // A new sample revision, then the resize notice to the panes showing this buffer.
+    void NotifySampleMemoryResized();
+    // The edit cycle's rebuild; false when the memory could not take the edit array (nothing copied).
+    bool RebuildSamples();
+    // After an edit that removed (mode 0) or inserted (mode 1) frames: everything stamped with a time
+    // or a sample position follows the samples (CBlockEditFollowers), whichever command made the edit.
+    void FollowBlockEdit(uint32_t spanStart, uint32_t spanEnd, int mode);
+
 private:
     // FreeSampleBuffers without the parts' hooks.
     void ReleaseSampleResources();

@@ -64,6 +64,12 @@ void CBlockEditFollowers::Shift(CAudioBuffer& buffer, int32_t spanStart, int32_t
                 Undos()[static_cast<const CAudioBufferCore*>(&buffer)].push_back(std::move(undo));
 }
 
+void CBlockEditFollowers::FollowEdit(CAudioBufferCore& buffer, int32_t spanStart, int32_t spanEnd, int mode)
+{
+    if (auto* whole = dynamic_cast<CAudioBuffer*>(&buffer))
+        Shift(*whole, spanStart, spanEnd, mode);
+}
+
 void CBlockEditFollowers::RunUndo(const CAudioBufferCore* buffer)
 {
     const auto it = Undos().find(buffer);

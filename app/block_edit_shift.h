@@ -64,10 +64,11 @@ struct CBlockEditShift {
 
 // Who follows the block edits. Each subsystem adds a follower for what it keeps stamped with a time
 // (the layers and their boundary marks, the highlights and contours, the text items, the Fo ranges,
-// a page's per-document segments) when it registers; the edits call Shift after they changed the
-// samples. A follower moves its data and returns how to put it back as it was (null when it moved
-// nothing); the returned undos are kept with the buffer until its next samples backup, so that the
-// sound's undo (CAudioBufferCore::RestoreSamplesBackup) brings everything back with the samples.
+// a page's per-document segments) when it registers; the sound buffer's edits that change the number
+// of samples call FollowEdit after they changed them, so the commands need not. A follower moves its
+// data and returns how to put it back as it was (null when it moved nothing); the returned undos are
+// kept with the buffer until its next samples backup, so that the sound's undo
+// (CAudioBufferCore::RestoreSamplesBackup) brings everything back with the samples.
 class CBlockEditFollowers {
 public:
     using Undo = std::function<void()>;
@@ -78,6 +79,10 @@ public:
     // After the edit of buffer's samples: the period marks move (those on removed sound go with it),
     // then every follower runs. Nothing moves without a sampling rate.
     static void Shift(CAudioBuffer& buffer, int32_t spanStart, int32_t spanEnd, int mode);
+    // The same, called by the sound buffer's own edits that change the number of samples (removal,
+    // insertion, replacement by a block), so that no command that edits the samples can leave what
+    // is stamped on them behind. A bare core (not a whole sound buffer) has nothing stamped on it.
+    static void FollowEdit(CAudioBufferCore& buffer, int32_t spanStart, int32_t spanEnd, int mode);
     // The undos kept for buffer run, the last first, and are dropped; ForgetUndo only drops them.
     static void RunUndo(const CAudioBufferCore* buffer);
     static void ForgetUndo(const CAudioBufferCore* buffer);

@@ -96,18 +96,24 @@ void CAudioBufferCore::AppendSamplesToWorkArrays()
 
 void CAudioBufferCore::RebuildFromWorkArrays()
 {
+    RebuildSamples();
+}
+
+bool CAudioBufferCore::RebuildSamples()
+{
     NoteSamplesChanged();
     CMainFrameEdits* edits = MainFrameEdits();
     if (!edits)
-        return;
+        return false;
     const uint32_t w = FrameWidth();
+    bool rebuilt = false;
     WithEditArray(*edits, w, [&](auto& a) {
         using T = typename std::decay_t<decltype(a)>::value_type;
         const uint64_t n = a.size();
         const uint64_t rate = std::max<uint32_t>(1, m_nSampleRate);
         // Whole seconds, with at least one frame of silence after the sound.
         const uint64_t bytes = rate * (n / rate + 1) * w;
-        if (bytes > UINT32_MAX || !ResizeSampleMemory(static_cast<uint32_t>(bytes)) ||
+        if (bytes > UINT32_MAX || !ResizeSampleMemoryQuietly(static_cast<uint32_t>(bytes)) ||
             m_samples.size() < bytes)
             return;
         m_whdr.dwBytesRecorded = m_whdr.dwBufferLength = static_cast<uint32_t>(n * w);
@@ -115,7 +121,12 @@ void CAudioBufferCore::RebuildFromWorkArrays()
         if (n)
             std::memcpy(Samples(), a.data(), n * sizeof(T));
         std::memset(Samples() + n * w, 0, m_samples.size() - n * w);
+        rebuilt = true;
     });
+    // The panes redraw from the new samples, under a revision of their own: a summary made while the
+    // memory still held the old ones is never taken for theirs.
+    NotifySampleMemoryResized();
+    return rebuilt;
 }
 
 void CAudioBufferCore::BackupSamples()
@@ -158,7 +169,7 @@ void CAudioBufferCore::RestoreSamplesBackup()
             m_nValidFrames = 0;
             return;
         }
-        if (!ResizeSampleMemory(static_cast<uint32_t>(bytes)) || m_samples.size() < bytes)
+        if (!ResizeSampleMemoryQuietly(static_cast<uint32_t>(bytes)) || m_samples.size() < bytes)
             return;
         m_whdr.dwBytesRecorded = m_whdr.dwBufferLength = static_cast<uint32_t>(bytes);
         m_nValidFrames = static_cast<uint32_t>(a.size());
@@ -177,6 +188,8 @@ void CAudioBufferCore::RestoreSamplesBackup()
     default:
         break;
     }
+    // The copy is in place: a new revision, then the panes redraw from it.
+    NotifySampleMemoryResized();
     // What the edit moved along with the samples comes back with them.
     CBlockEditFollowers::RunUndo(this);
 }
@@ -214,8 +227,10 @@ void CAudioBufferCore::BuildStereoFromPair()
     if (bytes > UINT32_MAX)
         return;
     m_nChannels = 2;
-    if (!ResizeSampleMemory(static_cast<uint32_t>(bytes)) || m_samples.size() < bytes)
+    if (!ResizeSampleMemoryQuietly(static_cast<uint32_t>(bytes)) || m_samples.size() < bytes) {
+        NotifySampleMemoryResized();
         return;
+    }
     m_whdr.dwBytesRecorded = m_whdr.dwBufferLength = static_cast<uint32_t>(n * 2 * bps);
     m_nValidFrames = static_cast<uint32_t>(n);
     m_samples.Zero();
@@ -233,6 +248,7 @@ void CAudioBufferCore::BuildStereoFromPair()
             s[2 * i + 1] = edits->m_pairWords[i];
         }
     }
+    NotifySampleMemoryResized();
 }
 
 // Channel copies ------------------------------------------------------------------------------------
@@ -336,13 +352,17 @@ void CAudioBufferCore::RemoveFramesAndRebuild(uint32_t begin, uint32_t end)
     CMainFrameEdits* edits = MainFrameEdits();
     if (!edits)
         return;
+    size_t removedBegin = 0, removedEnd = 0;
     WithEditArray(*edits, FrameWidth(), [&](auto& a) {
         const size_t b = std::min<size_t>(begin, a.size());
         const size_t e = std::clamp<size_t>(end, b, a.size());
         a.erase(a.begin() + b, a.begin() + e);
         a.shrink_to_fit();
+        removedBegin = b;
+        removedEnd = e;
     });
-    RebuildFromWorkArrays();
+    if (RebuildSamples() && removedEnd > removedBegin)
+        FollowBlockEdit(uint32_t(removedBegin), uint32_t(removedEnd), 0);
 }
 
 void CAudioBufferCore::InsertSilence(uint32_t begin, uint32_t end)
@@ -353,11 +373,13 @@ void CAudioBufferCore::InsertSilence(uint32_t begin, uint32_t end)
     if (!sink || !sink->IsBlockDefined() || !edits || end <= begin)
         return;
     CopySamplesToWorkArrays();
-    WithEditArray(*edits, FrameWidth(), [&](auto& a) {
-        const size_t at = std::min<size_t>(begin, a.size());
+    size_t at = 0;
+    const bool inserted = WithEditArray(*edits, FrameWidth(), [&](auto& a) {
+        at = std::min<size_t>(begin, a.size());
         a.insert(a.begin() + at, size_t(end - begin), 0);
     });
-    RebuildFromWorkArrays();
+    if (RebuildSamples() && inserted)
+        FollowBlockEdit(uint32_t(at), uint32_t(at + (end - begin)), 1);
 }
 
 void CAudioBufferCore::SilenceRange(uint32_t begin, uint32_t end)
@@ -547,9 +569,12 @@ void CAudioBufferCore::ReplaceSelectionWithBlock(int n)
     uint32_t begin, end;
     GetViewSelection(begin, end);
     CMainFrameEdits& e = *edits;
-    WithEditArray(e, FrameWidth(), [&](auto& a) {
+    size_t replacedBegin = 0, replacedEnd = 0, blockLength = 0;
+    const bool replaced = WithEditArray(e, FrameWidth(), [&](auto& a) {
         const size_t b = std::min<size_t>(begin, a.size());
         const size_t en = std::clamp<size_t>(end, b, a.size());
+        replacedBegin = b;
+        replacedEnd = en;
         a.erase(a.begin() + b, a.begin() + en);
         using T = typename std::decay_t<decltype(a)>::value_type;
         const std::vector<T>* block = nullptr;
@@ -560,8 +585,17 @@ void CAudioBufferCore::ReplaceSelectionWithBlock(int n)
         else
             block = &e.m_blockDwords[n];
         a.insert(a.begin() + b, block->begin(), block->end());
+        blockLength = block->size();
     });
-    RebuildFromWorkArrays();
+    if (!RebuildSamples() || !replaced)
+        return;
+    // What lies after the selection moves by the difference of the block's and the selection's
+    // lengths; what lay on the selection's part the block does not cover goes with it.
+    const size_t selected = replacedEnd - replacedBegin;
+    if (blockLength > selected)
+        FollowBlockEdit(uint32_t(replacedEnd), uint32_t(replacedEnd + (blockLength - selected)), 1);
+    else if (blockLength < selected)
+        FollowBlockEdit(uint32_t(replacedBegin + blockLength), uint32_t(replacedEnd), 0);
 }
 
 void CAudioBufferCore::OverwriteSelectionWithBlock(int n)

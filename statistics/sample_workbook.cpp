@@ -55,26 +55,26 @@ private:
     std::array<int, 11> m_index{};
 };
 
-// A raw channel code in the channel's unit, "%1.2f". A digital span of 0 leaves the code unscaled.
+// Whether the sound has the signal channel: a channel it lacks has a digital span of 0.
+bool HasChannel(const SampleWorkbookOptions& options, int channel)
+{
+    return options.auxPresent[size_t(channel)] && options.auxDigitalSpan[size_t(channel)] != 0;
+}
+
+// A raw channel code in the channel's unit, "%1.2f"; an empty cell for a channel the sound lacks.
 QString ChannelText(double raw, const SampleWorkbookOptions& options, int channel)
 {
-    const double digital = options.auxDigitalSpan[size_t(channel)];
-    const double scale = digital != 0 ? options.auxPhysicalSpan[size_t(channel)] / digital : 1.0;
-    double value = raw * scale;
+    if (!HasChannel(options, channel))
+        return QString();
+    double value = raw * options.auxPhysicalSpan[size_t(channel)] / options.auxDigitalSpan[size_t(channel)];
     if (!std::isfinite(value))
         value = 0;
     return QString::number(value, 'f', 2);
 }
 
-// The signal channels that get columns, in channel order.
-std::vector<int> PresentChannels(const SampleWorkbookOptions& options)
-{
-    std::vector<int> channels;
-    for (int k = 0; k < 4; ++k)
-        if (options.auxPresent[size_t(k)])
-            channels.push_back(k);
-    return channels;
-}
+// The four signal channels always have their columns (H to K of the sample workbook, N to Q of the
+// contour workbook), so that every column stays where the workbook's readers look for it.
+constexpr int kChannelColumns = 4;
 
 // Rows beyond the limit are dropped after telling the user once.
 int LimitedRowCount(int rows)
@@ -212,12 +212,8 @@ int FillSampleSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
     };
     for (int c = 0; c < headers.size(); ++c)
         sheet.PutValue(1, c + 1, headers[c]);
-    const std::vector<int> channels = PresentChannels(options);
-    for (size_t j = 0; j < channels.size(); ++j) {
-        const int k = channels[j];
-        sheet.PutValue(1, 8 + int(j),
-                       QStringLiteral("Channel %1 [%2]").arg(k + 1).arg(options.auxUnit[size_t(k)]));
-    }
+    for (int k = 0; k < kChannelColumns; ++k)
+        sheet.PutValue(1, 8 + k, QStringLiteral("Channel %1 [%2]").arg(k + 1).arg(options.auxUnit[size_t(k)]));
 
     const int n = LimitedRowCount(table.Count());
     std::vector<std::vector<QString>> block(static_cast<size_t>(n));
@@ -231,17 +227,17 @@ int FillSampleSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
                  SecondsCellText(table.Text(i, Duration)),
                  options.foSemitones ? SemitoneTenthsText(fo) : QString::number(fo),
                  QString::number(table.Int(i, Intensity))};
-        for (int k : channels)
+        for (int k = 0; k < kChannelColumns; ++k)
             cells.push_back(ChannelText(table.Int(i, Channel1 + k), options, k));
     }
-    if (n > 0 && !channels.empty())
-        sheet.SetNumberFormat({3, 8, n + 3, 7 + int(channels.size())}, QStringLiteral("0.00"));
+    if (n > 0)
+        sheet.SetNumberFormat({3, 8, n + 3, 7 + kChannelColumns}, QStringLiteral("0.00"));
     // Times and durations are numbers of seconds, shown to the millisecond as the document writes them.
     if (n > 0) {
         sheet.SetNumberFormat({3, 3, n + 2, 3}, QStringLiteral("0.000"));
         sheet.SetNumberFormat({3, 5, n + 2, 5}, QStringLiteral("0.000"));
     }
-    FillAlternateRows(sheet, n + 2, 7 + int(channels.size()));
+    FillAlternateRows(sheet, n + 2, 7 + kChannelColumns);
     sheet.PutBlock(3, 1, n, kSampleBlockColumns, block);
     FinishSheet(sheet);
     return n;
@@ -257,8 +253,7 @@ int FillContourSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
         QStringLiteral("Ts [ST/s*s]"), QStringLiteral("  Type  "),    QStringLiteral(" Contour  "),
         QStringLiteral("    "),        QStringLiteral("Duratio [s]"), QStringLiteral("Del F0 [Hz]"),
         QStringLiteral("Del I  [dB]")};
-    const std::vector<int> channels = PresentChannels(options);
-    for (int k : channels)
+    for (int k = 0; k < kChannelColumns; ++k)
         headers << QStringLiteral("Del S1 [%1]").arg(options.auxUnit[size_t(k)]);
     for (int c = 0; c < headers.size(); ++c)
         sheet.PutValue(1, c + 1, headers[c]);
@@ -315,7 +310,7 @@ int FillContourSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
             duration,
             QString::number(qint64(b) - a),
             QString::number(qint64(table.Int(i + 1, Intensity)) - table.Int(i, Intensity))};
-        for (int k : channels)
+        for (int k = 0; k < kChannelColumns; ++k)
             cells.push_back(
                 ChannelText(double(table.Int(i + 1, Channel1 + k)) - table.Int(i, Channel1 + k), options, k));
         block.push_back(std::move(cells));
@@ -327,7 +322,7 @@ int FillContourSheet(qv::CExcelWorksheet& sheet, const QStringList& columns,
     sheet.SetNumberFormat({3, 11, last, 11}, QStringLiteral("0.000"));
     sheet.SetNumberFormat({3, 12, last, 12}, QStringLiteral("000"));
     sheet.SetNumberFormat({3, 13, last, 13}, QStringLiteral("00"));
-    FillAlternateRows(sheet, pairs + 2, 13 + int(channels.size()));
+    FillAlternateRows(sheet, pairs + 2, 13 + kChannelColumns);
     sheet.PutBlock(3, 1, int(block.size()), kContourBlockColumns, block);
     FinishSheet(sheet);
     return int(block.size());

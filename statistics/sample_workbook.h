@@ -35,8 +35,9 @@ struct SampleWorkbookOptions {
     std::array<QString, 4> auxUnit;
     std::array<double, 4> auxPhysicalSpan{1, 1, 1, 1};
     std::array<double, 4> auxDigitalSpan{1, 1, 1, 1};
-    // The channels the sound has: only these get columns (the first present one in column H of the
-    // sample workbook and N of the contour workbook, the next ones after it).
+    // The channels the sound has. All four keep their columns (H to K of the sample workbook, N to Q
+    // of the contour workbook); a channel the sound lacks (not present, or a digital span of 0) gets
+    // empty cells.
     std::array<bool, 4> auxPresent{true, true, true, true};
     // The glissando constant K (the glissando threshold is K / (100 t^2) semitones per second).
     int glissandoConstant = 16;

@@ -856,8 +856,7 @@ void CPagePlay::CutBlock()
     doc->SetModifiedFlag();
     if (CQuavelonView* view = doc->AnalysisView())
         view->ClearSelection();
-    // The segments after the cut move back with the sound.
-    CBlockEditFollowers::Shift(doc->m_audio, int32_t(begin), int32_t(end), 0);
+    // The segments after the cut have moved back with the sound (the buffer's removal moves them).
     if (CWaveView* layers = doc->LayerView()) {
         layers->ScrollToSample(int(m_nUndoFirst));
         layers->ResortLayers();
@@ -867,29 +866,17 @@ void CPagePlay::CutBlock()
 
 void CPagePlay::ReplaceSelectionWithBlock(int times)
 {
-    CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    CMainFrameEdits* edits = SelectedBlockEdits(m_nCurrentBlock, true);
-    if (!edits)
-        return;
-    if (!doc)
-        return;
-    // The rebuilt sound is shown over the range and with the selection the lower pane had.
-    const LowerPaneState lower = SaveLowerPane(doc->LayerView());
-    for (int i = 0; i < times; ++i)
-        doc->m_audio.ReplaceSelectionWithBlock(m_nCurrentBlock);
-    doc->SetModifiedFlag();
-    if (CQuavelonView* view = doc->AnalysisView())
-        view->ClearSelection();
-    RestoreLowerPane(doc->LayerView(), lower);
-    RefreshPanes(doc);
+    ReplaceSelectionByBlock(times);
 }
 
-void CPagePlay::PasteBlock()
+bool CPagePlay::ReplaceSelectionByBlock(int times)
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     CMainFrameEdits* edits = SelectedBlockEdits(m_nCurrentBlock, true);
-    if (!doc || !edits)
-        return;
+    if (!edits)
+        return false;
+    if (!doc)
+        return false;
     // What the sound buffer refuses (no block marked in the analysis window, a block of another
     // format than the sound it holds) is refused here, before the undo copy is taken: a refused paste
     // changes nothing, neither the undo of the edit before nor the segments after the place.
@@ -897,28 +884,34 @@ void CPagePlay::PasteBlock()
     if (!view || !view->m_bSelectionActive) {
         qv::QvMessageBox(
             QStringLiteral("No block defined in the analysis window to be replaced by the selected block!"));
-        return;
+        return false;
     }
     if (!BlockFormatFitsSound(edits->m_blocks[m_nCurrentBlock], doc->m_audio)) {
         qv::QvMessageBox(QStringLiteral("Block format not compatible with sound buffer!"));
-        return;
+        return false;
     }
-    uint32_t begin = 0, end = 0;
-    if (!ActiveSelection(doc, begin, end))
-        begin = end = 0;
+    // One undo copy for the whole command (the MIDI page repeats the block), taken before it: the
+    // Play page's Undo then brings back the sound as it was before this command, not the one before.
     BackupForUndo(doc);
-    ReplaceSelectionWithBlock(1);
-    // The segments after the selection move by the difference of the block's and the selection's
-    // lengths.
-    const uint32_t length = uint32_t(edits->BlockLength(m_nCurrentBlock));
-    const uint32_t selected = end - begin;
-    if (length > selected)
-        CBlockEditFollowers::Shift(doc->m_audio, int32_t(end), int32_t(end + (length - selected)), 1);
-    else if (length < selected)
-        CBlockEditFollowers::Shift(doc->m_audio, int32_t(begin + length), int32_t(end), 0);
+    // The rebuilt sound is shown over the range and with the selection the lower pane had.
+    const LowerPaneState lower = SaveLowerPane(doc->LayerView());
+    // Each replacement moves what lies after the selection by the difference of the block's and the
+    // selection's lengths (the buffer's replacement moves it).
+    for (int i = 0; i < times; ++i)
+        doc->m_audio.ReplaceSelectionWithBlock(m_nCurrentBlock);
+    doc->SetModifiedFlag();
+    if (CQuavelonView* analysis = doc->AnalysisView())
+        analysis->ClearSelection();
+    RestoreLowerPane(doc->LayerView(), lower);
     if (CWaveView* layers = doc->LayerView())
         layers->ResortLayers();
     RefreshPanes(doc);
+    return true;
+}
+
+void CPagePlay::PasteBlock()
+{
+    ReplaceSelectionByBlock(1);
 }
 
 void CPagePlay::InsertBlock()
@@ -973,11 +966,11 @@ void CPagePlay::PlaceBlock()
     const uint32_t end = uint32_t(std::min<uint64_t>(uint64_t(begin) + length, UINT32_MAX));
     if (!SelectInAnalysisPane(doc, begin, end))
         return;
-    BackupForUndo(doc);
     const uint32_t before = doc->m_audio.m_nValidFrames;
-    ReplaceSelectionWithBlock(1);
-    if (doc->m_audio.m_nValidFrames + (std::min(end, before) - begin) != before + length)
+    if (!ReplaceSelectionByBlock(1))
         return; // the block was refused (its format does not fit the sound)
+    if (doc->m_audio.m_nValidFrames + (std::min(end, before) - begin) != before + length)
+        return;
     SelectInAnalysisPane(doc, begin, end);
     // A named block leaves a segment with its name on the first layer.
     const BLOCKNAME& b = edits->m_blocks[m_nCurrentBlock];
@@ -1183,20 +1176,33 @@ int CPagePlay::RecordCommand(bool insert)
     uint32_t begin = 0, end = 0;
     if (!playback || !ActiveSelection(doc, begin, end))
         return -1;
-    // The upper pane's selection is not shown over the sound being recorded; it comes back after.
     CQuavelonView* view = doc->AnalysisView();
     CWaveView* layers = doc->LayerView();
+    const int first = layers ? int(layers->m_nFirstSample) : 0;
+    if (insert) {
+        // Room for the take: silence of the selection's length at its start, inserted while the
+        // selection still marks a block (the buffer inserts only then), so that the take goes into
+        // the room and the sound after the selection, with everything stamped on it, moves on. The
+        // Undo takes the insertion and the take back. Without a block marked in the analysis pane
+        // nothing is inserted, and nothing is recorded over the sound the user meant to keep.
+        if (!view || !view->m_bSelectionActive) {
+            qv::QvMessageBox(QStringLiteral("No block defined in the analysis window!"));
+            return -1;
+        }
+        BackupForUndo(doc);
+        const uint32_t frames = doc->m_audio.m_nValidFrames;
+        doc->m_audio.InsertSilence(begin, end);
+        if (doc->m_audio.m_nValidFrames != frames + (end - begin))
+            return -1; // nothing was inserted: no take over the selection the user meant to keep
+        if (layers)
+            layers->ScrollToSample(first);
+        RefreshPanes(doc);
+    }
+    // The upper pane's selection is not shown over the sound being recorded; it comes back after.
     const int selectionShown = view ? view->m_bSelectionActive : 0;
     if (view) {
         view->m_bSelectionActive = 0;
         view->update();
-    }
-    const int first = layers ? int(layers->m_nFirstSample) : 0;
-    if (insert) {
-        doc->m_audio.InsertSilence(begin, end);
-        if (layers)
-            layers->ScrollToSample(first);
-        RefreshPanes(doc);
     }
     CSoundReplacedWatch watch(doc);
     const int result = playback->RecordIntoRange(1, begin, end);

@@ -117,8 +117,11 @@ public:
     void InsertBlock();
     void DeleteBlock();
     void PlaceBlock();
-    // Replaces the view selection by the selected block n times.
-    void ReplaceSelectionWithBlock(int times);
+    // Replaces the view selection by the selected block n times (the MIDI page's Copy), with one
+    // undo copy for the whole command.
+    void ReplaceSelectionWithBlock(int times) override;
+    // The same; false (with the buffer's message) when the command was refused and nothing changed.
+    bool ReplaceSelectionByBlock(int times);
     // Writes the table file and its block wave file; false (with a message) when either fails.
     bool SaveBlockFile(const QString& path);
     // Reads a table file and its block wave file. A file that cannot be read as a block table shows

@@ -172,14 +172,12 @@ void RunSampleEdit(CQuavelonDoc* doc, int mode)
     case 0:
         audio.BackupSamples();
         audio.CopyLayersToUndoBank();
-        audio.DeleteSelection();
-        CBlockEditFollowers::Shift(audio, int32_t(begin), int32_t(end), 0);
+        audio.DeleteSelection(); // what is stamped after the selection moves back with the sound
         break;
     case 1:
         audio.BackupSamples();
         audio.CopyLayersToUndoBank();
-        audio.InsertSilence(begin, end);
-        CBlockEditFollowers::Shift(audio, int32_t(begin), int32_t(end), 1);
+        audio.InsertSilence(begin, end); // and on with it here
         break;
     case 2:
         audio.BackupSamples();

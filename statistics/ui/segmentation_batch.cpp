@@ -215,7 +215,8 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
                 break;
             // The speech search and the alignment work on 16 to 25 kHz: a sound sampled outside
             // that band is read again through the media page, in its output format.
-            if (const uint32_t rate = doc->m_audio.m_nSampleRate; rate < 16000 || rate > 25000) {
+            const uint32_t sourceRate = doc->m_audio.m_nSampleRate;
+            if (const uint32_t rate = sourceRate; rate < 16000 || rate > 25000) {
                 if (IMediaReloadLink* media = Link<IMediaReloadLink>())
                     media->ReloadCurrentSoundFile();
                 doc = GetActiveQuavelonDoc();
@@ -270,9 +271,11 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
             }
             const uint32_t frames = audio.m_nValidFrames;
             const QString wave = BatchOutputBeside(sound, QStringLiteral(".wav"));
-            // A WAVE source is the sound the data file refers to: the batch changes no sample, so it
-            // is never written over.
-            const bool waveKept = SameFile(wave, sound);
+            // A WAVE source is the sound the data file refers to. The segmentation changes no sample,
+            // so a source read at its own rate is not written over; one read again at another rate is
+            // rewritten at the rate the data file's sample positions count in, so that the two agree
+            // when they are opened again (the write goes through a temporary file).
+            const bool waveKept = SameFile(wave, sound) && audio.m_nSampleRate == sourceRate;
             if (!waveKept && !doc->SaveSampleRangeAsWave(0, frames, wave)) {
                 mark(row, QStringLiteral("Not saved: ") + wave);
                 continue;

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/audio_buffer.h"
 #include "app/audio_buffer_core.h"
 #include "app/main_frame_edits.h"
+#include "app/waveform_summary.h"
 #include "eeg/audio_buffer_eeg.h"
 #include "platform/message_box.h"
 #include "synthesis/audio_buffer_synthesis.h"
@@ -158,6 +160,90 @@ TEST_F(SampleEdits, UndoRestoresTheExactSound)
     EXPECT_EQ(b.m_whdr.dwBufferLength, 6000u);
     for (size_t i = 0; i < 3000; ++i)
         ASSERT_EQ(At(b, i), int16_t(i + 1));
+}
+
+namespace {
+// Panes that draw at once when told of a resize, as the layer pane's strip does: the summary they draw
+// from is brought up to date from the buffer right then.
+struct DrawingPanes : FakePanes {
+    const CAudioBufferCore* buffer = nullptr;
+    CWaveformSummary summary;
+    int notices = 0;
+    void OnSampleMemoryResized(uint32_t, uint32_t) override
+    {
+        ++notices;
+        if (buffer)
+            summary.Update(*buffer);
+    }
+};
+} // namespace
+
+// The resize notice comes when the samples are in place, and under a revision of their own: a summary
+// drawn at the notice, and brought up to date later, describes the sound the edit (or its undo) left,
+// never the memory between the resize and the copy.
+TEST_F(SampleEdits, PanesToldOfAResizeDrawTheSamplesTheEditLeft)
+{
+    struct Case {
+        const char* what;
+        void (*edit)(CAudioBufferCore&);
+    };
+    const Case cases[] = {
+        {"undo of a sine fill", [](CAudioBufferCore& b) { b.FillSelectionWithSine(1000); }},
+        {"undo of a silence", [](CAudioBufferCore& b) { b.SilenceRange(1000, 2000); }},
+        {"undo of a deletion", [](CAudioBufferCore& b) { b.DeleteSelection(); }},
+        {"undo of an insertion", [](CAudioBufferCore& b) { b.InsertSilence(1000, 2000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAudioBufferCore b;
+        DrawingPanes drawing;
+        drawing.begin = 1000;
+        drawing.end = 2000;
+        drawing.buffer = &b;
+        CAudioBufferCore::SetViewSink(&drawing);
+        std::vector<int16_t> quiet(3000);
+        for (size_t i = 0; i < quiet.size(); ++i)
+            quiet[i] = int16_t(i % 2 ? 100 : -100);
+        Load16(b, quiet, 8000);
+        drawing.summary.Update(b);
+        b.BackupSamples();
+        c.edit(b);
+        b.RestoreSamplesBackup();
+        EXPECT_GT(drawing.notices, 0);
+        // Drawn again from the summary the panes keep: the quiet sound of +-100, in every column.
+        drawing.summary.Update(b);
+        ASSERT_EQ(drawing.summary.Frames(), 3000u);
+        std::vector<WAVEMINMAX> columns;
+        drawing.summary.GetColumns(0, 0, 3000, 30, columns);
+        for (size_t k = 0; k < columns.size(); ++k) {
+            EXPECT_EQ(columns[k].min, -100) << k;
+            EXPECT_EQ(columns[k].max, 100) << k;
+        }
+        CAudioBufferCore::SetViewSink(&panes);
+    }
+}
+
+// The edit itself, drawn at its resize notice: the summary holds the rebuilt sound (silence where the
+// edit put it), not the memory before the copy.
+TEST_F(SampleEdits, RebuiltSoundIsWhatThePanesDrawAtTheNotice)
+{
+    CAudioBufferCore b;
+    DrawingPanes drawing;
+    drawing.begin = 1000;
+    drawing.end = 2000;
+    drawing.buffer = &b;
+    CAudioBufferCore::SetViewSink(&drawing);
+    std::vector<int16_t> loud(3000, 5000);
+    Load16(b, loud, 8000);
+    drawing.summary.Update(b);
+    b.SilenceRange(1000, 2000);
+    const WAVEMINMAX atNotice = drawing.summary.GetMinMax(0, 1000, 2000);
+    EXPECT_EQ(atNotice.min, 0);
+    EXPECT_EQ(atNotice.max, 0);
+    drawing.summary.Update(b);
+    EXPECT_EQ(drawing.summary.GetMinMax(0, 1000, 2000).max, 0);
+    EXPECT_EQ(drawing.summary.GetMinMax(0, 0, 1000).min, 5000);
+    CAudioBufferCore::SetViewSink(&panes);
 }
 
 TEST_F(SampleEdits, StereoPairTakesTheShorterLengthLeftFromTheLastFile)
@@ -520,4 +606,44 @@ TEST_F(SampleEdits, MaskingReplacesTheSpeechByTheResynthesisedBlock)
             "Cannot mask stereo signal!\n Please convert to mono...(Use the Transfer box reload command)"));
     EXPECT_EQ(At(st, 200), 201);
     CAudioBufferSynthesis::SetMaskingServices(nullptr);
+}
+
+// The buffer's own edits that change the number of samples move what is stamped on them (here the
+// period marks, which the followers' registry moves itself), whichever command calls them; the undo
+// puts the marks back with the samples. An edit that keeps the length moves nothing.
+TEST_F(SampleEdits, EditsThatChangeTheLengthMoveTheStampedPositions)
+{
+    struct Case {
+        const char* what;
+        void (*edit)(CAudioBuffer&);
+        std::vector<int32_t> marks;
+    };
+    // Selection [1000, 2000); block 0 is the first 1500 frames (500 longer than the selection).
+    const Case cases[] = {
+        {"deletion", [](CAudioBuffer& b) { b.DeleteSelection(); }, {500, 1500}}, // 1500 was on the cut
+        {"insertion", [](CAudioBuffer& b) { b.InsertSilence(1000, 2000); }, {500, 2500, 3500}},
+        {"replacement by a longer block", [](CAudioBuffer& b) { b.ReplaceSelectionWithBlock(0); },
+         {500, 1500, 3000}},
+        {"overwrite (same length)", [](CAudioBuffer& b) { b.OverwriteSelectionWithBlock(0); },
+         {500, 1500, 2500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAudioBuffer b;
+        Load16(b, Ramp(4000), 1000);
+        panes.begin = 0;
+        panes.end = 1500;
+        b.CopySelectionToBlock(0);
+        panes.begin = 1000;
+        panes.end = 2000;
+        b.m_periodMarks = {500, 1500, 2500};
+        b.m_nPeriodMarks = 3;
+        b.BackupSamples();
+        c.edit(b);
+        EXPECT_EQ(b.m_periodMarks, c.marks);
+        EXPECT_EQ(b.m_nPeriodMarks, uint32_t(c.marks.size()));
+        b.RestoreSamplesBackup();
+        EXPECT_EQ(b.m_nValidFrames, 4000u);
+        EXPECT_EQ(b.m_periodMarks, (std::vector<int32_t>{500, 1500, 2500}));
+    }
 }

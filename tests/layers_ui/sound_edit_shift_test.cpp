@@ -5,12 +5,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "annotation/highlight_list.h"
+#include "app/main_frame_edits.h"
 #include "app/ui/page_index.h"
+#include "audio_io/ui/page_play.h"
+#include "platform/wave_device.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/layers_register.h"
 #include "synthesis/ui/page_synthe.h"
@@ -245,4 +252,113 @@ TEST_F(SoundEditShift, EveryStampFollowsTheSamplesAndComesBackWithTheUndo)
         EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames);
         EXPECT_EQ(Read(), before);
     }
+}
+
+// Every control that changes the number of samples moves the stamps with them, since the sound
+// buffer's own removal, insertion and replacement move them: the Play page's Cut, Paste and Insert
+// (a recording into silence made at the selection), and the MIDI page's Copy (the block repeated).
+// Each keeps its own undo: the Play page's Undo brings back the sound and the stamps as they were just
+// before it, not before the edit before it.
+TEST_F(SoundEditShift, EveryControlThatChangesTheLengthMovesTheStampsAndUndoesAlone)
+{
+    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(play, nullptr);
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    play->ResetBlockTable();
+    const auto click = [](QWidget* page, const char* name) {
+        auto* button = page->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+        QApplication::processEvents();
+    };
+    // Block 1: the first 0.3 s of the sound.
+    const auto [b0, e0] = DragSelect(0, 3000);
+    play->BlockList()->setCurrentCell(0, 0);
+    click(play, "IDC_158");
+    const CMainFrameEdits& edits = *m_frame;
+    const int64_t block = int64_t(edits.BlockLength(0));
+    ASSERT_EQ(block, int64_t(e0 - b0));
+    // What the Insert records: a tone from a file chosen as the input device.
+    const QString source = m_dir + QStringLiteral("/take.wav");
+    ASSERT_TRUE(testkit::WriteWave16(source.toStdString(), testkit::Sine(700, 1.0, kRate, 3000.0), kRate));
+    qv::SelectInputDevice(QStringLiteral("file:") + source);
+
+    struct Case {
+        const char* what;
+        std::function<void()> press;
+        int repeat; // the MIDI page's repeat count; 0 for the Play page's buttons
+        bool removes, insertsAtStart;
+    };
+    const Case cases[] = {
+        {"Play Paste", [&] { click(play, "IDC_156"); }, 0, false, false},
+        {"Play Insert", [&] { click(play, "IDC_164"); }, 0, false, true},
+        {"MIDI Copy",
+         [&] {
+             m_frame->SetActivePage(PAGE_MIDI);
+             QApplication::processEvents();
+             QWidget* midi = m_frame->GetPage(PAGE_MIDI);
+             ASSERT_NE(midi, nullptr);
+             auto* repeat = midi->findChild<QSlider*>(QStringLiteral("midiRepeat"));
+             ASSERT_NE(repeat, nullptr);
+             repeat->setValue(3);
+             click(midi, "midiCopy");
+             m_frame->SetActivePage(PAGE_PLAY);
+             QApplication::processEvents();
+         },
+         3, false, false},
+        // Last: the Cut also copies the selection into the chosen block.
+        {"Play Cut", [&] { click(play, "IDC_159"); }, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Annotate();
+        const Stamps before = Read();
+        // An edit before, with its own undo copy: the sine over 0.05 .. 0.09 s.
+        DragSelect(500, 900);
+        Trigger(ID_EDIT_SAMPLES_MASK);
+        const uint32_t frames = Doc().m_audio.m_nValidFrames;
+        const auto* samples = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+        const std::vector<int16_t> masked(samples, samples + frames);
+        ASSERT_EQ(Read(), before);
+
+        const auto [b, e] = DragSelect(3200, 4000);
+        ASSERT_LT(b, e);
+        ASSERT_LT(e, 6000u);
+        play->BlockList()->setCurrentCell(0, 0);
+        qv::MessageLog::Clear();
+        c.press();
+        EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+        const int64_t selected = int64_t(e - b);
+        const int64_t by = c.removes ? -selected
+                           : c.insertsAtStart ? selected
+                                              : std::max(c.repeat, 1) * (block - selected);
+        ASSERT_EQ(int64_t(Doc().m_audio.m_nValidFrames), int64_t(frames) + by);
+        // A cut or an insertion at the selection's start moves what lies after its start; a block
+        // longer than the selection makes room after the selection's end.
+        const uint32_t at = c.removes || c.insertsAtStart ? b : e;
+        const Stamps expected = Moved(before, by, at, c.removes);
+        const Stamps after = Read();
+        EXPECT_NEAR(after.segmentStart, expected.segmentStart, 0.0011);
+        EXPECT_NEAR(after.segmentEnd, expected.segmentEnd, 0.0011);
+        Stamps rest = after;
+        rest.segmentStart = expected.segmentStart;
+        rest.segmentEnd = expected.segmentEnd;
+        EXPECT_EQ(rest, expected);
+        if (c.insertsAtStart) {
+            // The take fills the room; the sound that was selected follows it, kept whole.
+            const auto* now = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+            EXPECT_TRUE(std::equal(now + e, now + e + 500, masked.begin() + b));
+            EXPECT_NE(std::vector<int16_t>(now + b, now + e), std::vector<int16_t>(e - b, 0));
+        }
+
+        // The Play page's Undo: the sound just before the command (with the earlier sine), and every
+        // stamp where it was.
+        click(play, "IDC_168");
+        ASSERT_EQ(Doc().m_audio.m_nValidFrames, frames);
+        const auto* undone = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+        EXPECT_TRUE(std::equal(masked.begin(), masked.end(), undone));
+        EXPECT_EQ(Read(), before);
+    }
+    qv::SelectInputDevice(QString());
 }

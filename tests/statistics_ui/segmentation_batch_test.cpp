@@ -26,6 +26,7 @@
 #include "app/ui/setup_page.h"
 #include "app/ui/show_workbook.h"
 #include "app/ui/wave_view.h"
+#include "app/wave_file.h"
 #include "datafiles/data_file_text.h"
 #include "platform/excel_dispatch.h"
 #include "platform/long_operation.h"
@@ -206,8 +207,9 @@ TEST_F(SegmentationBatch, ThreeRowsOneMissingGiveTwoSegmentedDataFiles)
 }
 
 // A sound sampled below 16 kHz or above 25 kHz is read again in the media page's output format
-// before the speech search: the document holds it at 22050 Hz and it is segmented; the WAVE source
-// on disk stays as it was.
+// before the speech search: the document holds it at 22050 Hz and it is segmented. The WAVE source is
+// rewritten in place at 22050 Hz with the document's samples, so that the data file's sample
+// positions, which count at 22050 Hz, fall on the same sound when the two are opened again.
 TEST_F(SegmentationBatch, SoundsOutsideSixteenToTwentyFiveKilohertzAreImportedAgainFirst)
 {
     qv::SpeechOutput spoken;
@@ -246,7 +248,23 @@ TEST_F(SegmentationBatch, SoundsOutsideSixteenToTwentyFiveKilohertzAreImportedAg
         EXPECT_NEAR(double(Doc().m_audio.m_nValidFrames), double(s.size()), 0.02 * 22050);
         EXPECT_EQ(DataFileLayer(Path(QString(name).replace(QStringLiteral(".wav"), QStringLiteral(".qv2"))), 1),
                   (QStringList{"good", "morning"}));
-        EXPECT_EQ(Bytes(Path(name)), source);
+        EXPECT_NE(Bytes(Path(name)), source);
+        HWAVEFILE file = nullptr;
+        WAVEFORMATEX format{};
+        MMCKINFO riff{}, data{};
+        ASSERT_EQ(WaveFileOpenRead(Path(name), &file, &format, &riff), 0u);
+        ASSERT_EQ(WaveFileStartRead(file, &data, &riff), 0u);
+        EXPECT_EQ(format.nSamplesPerSec, 22050u);
+        EXPECT_EQ(format.nChannels, 1u);
+        const CAudioBuffer& audio = Doc().m_audio;
+        ASSERT_EQ(data.cksize, audio.m_nValidFrames * audio.FrameWidth());
+        const uint32_t bytes = data.cksize;
+        std::vector<uint8_t> written(bytes);
+        uint32_t read = 0;
+        ASSERT_EQ(WaveFileRead(file, bytes, written.data(), &data, &read), 0u);
+        WaveFileCloseRead(&file);
+        ASSERT_EQ(read, bytes);
+        EXPECT_TRUE(std::equal(written.begin(), written.end(), audio.Samples()));
     }
 }
 

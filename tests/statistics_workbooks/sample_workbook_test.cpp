@@ -40,7 +40,7 @@ SampleWorkbookOptions ChannelOptions()
     SampleWorkbookOptions options;
     options.auxUnit = {QStringLiteral("V"), QStringLiteral("mV"), QStringLiteral("A"), QStringLiteral("B")};
     options.auxPhysicalSpan = {10, 1, 1, 1};
-    options.auxDigitalSpan = {100, 1, 0, 1}; // channel 3: no span, its codes stay unscaled
+    options.auxDigitalSpan = {100, 1, 0, 1}; // channel 3: no span, the sound lacks it
     return options;
 }
 
@@ -66,9 +66,10 @@ TEST(SampleWorkbook, OneRowPerSampleWithScaledChannelsAndFormats)
               {"Rank ", "Sample ", "Time [s]", "Type    ", "Dur [s]    ", "FZero [Hz]", "Intensity [dB]",
                "Channel 1 [V]", "Channel 2 [mV]", "Channel 3 [A]", "Channel 4 [B]"});
     EXPECT_TRUE(sheet.Value(2, 1).isEmpty());
-    ExpectRow(sheet, 3, {"1", "220", "0.010", "V", "0.100", "120", "65", "102.40", "7.00", "3.00", "0.00"});
-    ExpectRow(sheet, 4, {"2", "441", "0.020", "V", "0.100", "0", "60", "-5.00", "0.00", "0.00", "1.00"});
-    ExpectRow(sheet, 5, {"3", "661", "0.030", "C", "0.100", "98", "58", "0.00", "0.00", "0.00", "0.00"});
+    // Channel 3 has a digital span of 0 (the sound lacks it): its column stays, with empty cells.
+    ExpectRow(sheet, 3, {"1", "220", "0.010", "V", "0.100", "120", "65", "102.40", "7.00", "", "0.00"});
+    ExpectRow(sheet, 4, {"2", "441", "0.020", "V", "0.100", "0", "60", "-5.00", "0.00", "", "1.00"});
+    ExpectRow(sheet, 5, {"3", "661", "0.030", "C", "0.100", "98", "58", "0.00", "0.00", "", "0.00"});
     EXPECT_TRUE(sheet.IsNumber(3, 8));
 
     // Every other data row is filled, A to K; channels are "0.00"; A1:R1 bold.
@@ -150,7 +151,7 @@ TEST(SampleWorkbook, ColumnsAreFoundByName)
     const std::vector<Row> rows = {{"150", "4", "1.250", "9"}};
     CExcelWorksheet sheet(QStringLiteral("Sheet1"));
     FillSampleSheet(sheet, columns, rows, ChannelOptions());
-    ExpectRow(sheet, 3, {"5", "0", "1.250", "", "", "150", "0", "0.00", "9.00", "0.00", "0.00"});
+    ExpectRow(sheet, 3, {"5", "0", "1.250", "", "", "150", "0", "0.00", "9.00", "", "0.00"});
 }
 
 TEST(ContourWorkbook, PairsBecomeRowsWithGlissandoAndClass)
@@ -183,7 +184,7 @@ TEST(ContourWorkbook, PairsBecomeRowsWithGlissandoAndClass)
     // end above it (C2; a flat contour of 0.5 s reaches its threshold of 0).
     ExpectRow(sheet, 3,
               {"1", "0.100", "0.200", "150", "100", "60", "4", "A", "C1", " ", "0.200", "100", "6", "2.00",
-               "-3.00", "3.00", "0.00"});
+               "-3.00", "", "0.00"});
     ExpectRow(sheet, 4, {"5", "1.000", "0.300", "179", "-2", "0", "1", "C", "Cn", " ", "0.300", "-2", "-6"});
     ExpectRow(sheet, 5,
               {"7", "1.500", "0.100", "140", "-160", "224", "16", "D", "C0", " ", "0.100", "-160", "-20"});
@@ -308,41 +309,45 @@ TEST(SampleWorkbook, TargetIsReplacedOnlyWithConsentAndFailuresAreReported)
     EXPECT_FALSE(QFile::exists(options.targetPath));
 }
 
-// Only the signal channels the sound has get columns, in channel order from column H (N in the
-// contour workbook); a sound with none ends at the intensity (the Del I column).
-TEST(SampleWorkbook, OnlyTheChannelsTheSoundHasGetColumns)
+// The four channels keep their columns H to K (N to Q in the contour workbook) whichever the sound
+// has, so that every later column stays where readers look for it; a channel the sound lacks (not
+// present, or a digital span of 0) has its header and empty cells.
+TEST(SampleWorkbook, ChannelColumnsStayInPlaceAndAMissingChannelIsEmpty)
 {
     const std::vector<Row> rows = {Sampled(0, "0.010", "V", 220, "0.200s", 100, 65, {1024, 7, 3, 5}),
                                    Sampled(1, "0.210", "V", 4630, "0.200s", 200, 60, {0, 9, 3, 8})};
+    const QStringList sampleHeaders{"Channel 1 [V]", "Channel 2 [mV]", "Channel 3 [A]", "Channel 4 [B]"};
+    const QStringList contourHeaders{"Del S1 [V]", "Del S1 [mV]", "Del S1 [A]", "Del S1 [B]"};
     const struct {
         std::array<bool, 4> present;
-        QStringList sampleHeaders, sampleCells, contourHeaders, contourCells;
+        std::array<double, 4> digitalSpan;
+        QStringList sampleCells, contourCells;
     } cases[] = {
-        {{false, false, false, false}, {}, {}, {}, {}},
-        {{false, true, false, true},
-         {"Channel 2 [mV]", "Channel 4 [B]"},
-         {"7.00", "5.00"},
-         {"Del S1 [mV]", "Del S1 [B]"},
-         {"2.00", "3.00"}},
+        {{false, false, false, false}, {100, 1, 1, 1}, {"", "", "", ""}, {"", "", "", ""}},
+        {{false, true, false, true}, {100, 1, 1, 1}, {"", "7.00", "", "5.00"}, {"", "2.00", "", "3.00"}},
+        {{true, true, true, true}, {100, 0, 1, 0}, {"102.40", "", "3.00", ""}, {"-102.40", "", "0.00", ""}},
     };
     for (const auto& c : cases) {
         SampleWorkbookOptions options = ChannelOptions();
         options.auxPresent = c.present;
+        options.auxDigitalSpan = c.digitalSpan;
         CExcelWorksheet samples(QStringLiteral("Sheet1"));
         ASSERT_EQ(FillSampleSheet(samples, SampleTableColumns(), rows, options), 2);
         EXPECT_EQ(samples.Value(1, 7), QStringLiteral("Intensity [dB]"));
         for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(samples.Value(1, 8 + k), c.sampleHeaders.value(k)) << k;
-            EXPECT_EQ(samples.Value(3, 8 + k), c.sampleCells.value(k)) << k;
+            EXPECT_EQ(samples.Value(1, 8 + k), sampleHeaders[k]) << k;
+            EXPECT_EQ(samples.Value(3, 8 + k), c.sampleCells[k]) << k;
         }
-        EXPECT_EQ(samples.Style(3, 8 + int(c.sampleHeaders.size())).fill.has_value(), false)
-            << "the fill ends with the last column written";
+        // The fill runs A to K on every other data row, whichever channels hold values.
+        EXPECT_TRUE(samples.Style(3, 11).fill.has_value());
+        EXPECT_FALSE(samples.Style(3, 12).fill.has_value());
         CExcelWorksheet contours(QStringLiteral("Sheet1"));
         ASSERT_EQ(FillContourSheet(contours, SampleTableColumns(), rows, options), 1);
         EXPECT_EQ(contours.Value(1, 13), QStringLiteral("Del I  [dB]"));
         for (int k = 0; k < 4; ++k) {
-            EXPECT_EQ(contours.Value(1, 14 + k), c.contourHeaders.value(k)) << k;
-            EXPECT_EQ(contours.Value(3, 14 + k), c.contourCells.value(k)) << k;
+            EXPECT_EQ(contours.Value(1, 14 + k), contourHeaders[k]) << k;
+            EXPECT_EQ(contours.Value(3, 14 + k), c.contourCells[k]) << k;
         }
+        EXPECT_TRUE(contours.Style(3, 17).fill.has_value());
     }
 }
