@@ -18,7 +18,8 @@ TEST(ProfileTable, HoldsTheFixedKeysAndTheSevenLayerKeys)
         (e.perLayer ? perLayer : fixed)++;
         sections.insert(e.section);
     }
-    EXPECT_EQ(fixed, 332);
+    // The sections' 332 keys and the layer pane's "BlockThreshold" (the label editor's slider).
+    EXPECT_EQ(fixed, 333);
     EXPECT_EQ(perLayer, 7);
     EXPECT_EQ(sections.size(), 26);
     EXPECT_EQ(CProfileWriter::Table().front().key, QStringLiteral("WaveOn"));
