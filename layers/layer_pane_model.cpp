@@ -251,6 +251,9 @@ void CLayerPaneModel::ReadProfile()
     m_szSymbolTable = qv::Profile::GetString(kScreen, QStringLiteral("SymbolTable"));
     m_bSyncSegments = 1;
     m_nDeltaLock = qv::Profile::GetInt(kScreen, QStringLiteral("DeltaLock"), 5);
+    // The quiet level of the boundary snapping; a negative value read back is no level.
+    const int threshold = qv::Profile::GetInt(kScreen, QStringLiteral("BlockThreshold"), 200);
+    m_nBlockThreshold = threshold < 0 ? 200u : unsigned(threshold);
     m_bAllowOverlap = 0;
 }
 

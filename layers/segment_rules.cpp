@@ -109,16 +109,21 @@ CSegmentRules::CheckedResult CSegmentRules::CreateSegmentChecked(CLayerTable& ta
         if (segment.start == startText && segment.end == endText && segment.channel == channel)
             return CheckedResult::Duplicate;
     }
-    double ns = start;
-    double ne = end;
+    // The times compared are those the texts will hold.
+    double ns = ReadTimeText(startText);
+    double ne = ReadTimeText(endText);
     for (const TABLEITEM& segment : table) {
         const double s = ReadTimeText(segment.start);
         const double e = ReadTimeText(segment.end);
-        if (s < ns && ne < e) {
+        // A segment that shares one boundary with the new one and lies within it (or holds it) is
+        // inside it all the same: segments of one layer never overlap. Only a segment with both times
+        // equal (another channel's) is let through, as before.
+        const bool overlap = ns < e && s < ne && !(s == ns && e == ne);
+        if ((s < ns && ne < e) || (overlap && s <= ns && ne <= e)) {
             qv::QvMessageBox(kMsgNewInsideExisting);
             return CheckedResult::NewInsideExisting;
         }
-        if (s > ns && e < ne) {
+        if ((s > ns && e < ne) || (overlap && ns <= s && e <= ne)) {
             qv::QvMessageBox(kMsgExistingInsideNew);
             return CheckedResult::ExistingInsideNew;
         }

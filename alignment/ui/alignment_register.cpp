@@ -10,6 +10,7 @@
 #include "alignment/ui/page_text.h"
 #include "alignment/ui/query_file_dialog.h"
 #include "alignment/ui/text_mapping_tools.h"
+#include "alignment/ui/text_window.h"
 #include "alignment/ui/tts_align_command.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/follow_link.h"
@@ -79,6 +80,20 @@ public:
     {
         if (CPageAlign* page = AlignPage())
             page->SelectSegmentText(group, segment);
+    }
+    void ShowSegmentInText(int group, int segment) override
+    {
+        if (CPageAlign* page = AlignPage())
+            page->ShowSegmentInText(group, segment);
+    }
+    bool ShowTextInSearchField(const QString& text) override
+    {
+        CPageAlign* page = AlignPage();
+        if (!page || !page->m_pTextWindow || !page->m_pTextWindow->isVisible())
+            return false;
+        page->m_pTextWindow->ClearResultEdits();
+        page->m_pTextWindow->SetSearchKey(text);
+        return true;
     }
 };
 

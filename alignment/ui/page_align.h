@@ -520,6 +520,9 @@ public:
     bool ChineseInput() const override { return m_bChineseInput != 0; }
     // The lexicon and query pages' result click: the segment's text selected in the text window.
     void SelectSegmentText(int layer, int segment) override;
+    // The layer pane's release on a segment: its text selected and scrolled near the top of the text
+    // window, and its group chosen in the layer list.
+    void ShowSegmentInText(int group, int segment);
     bool FindWindowSegmentText(int group, int segment, int& start, int& end) override;
     void ShowConcordanceFileList() override;
     int m_nTextMode = 0; // 0 Transcribe, 1 Align

@@ -153,6 +153,18 @@ void CPageAlign::SelectSegmentText(int layer, int segment)
     edit->SelectSegmentText(layer, segment);
 }
 
+void CPageAlign::ShowSegmentInText(int group, int segment)
+{
+    CAlignEdit* edit = m_pTextWindow ? m_pTextWindow->Edit() : nullptr;
+    if (!edit || !edit->Model().HasSegment(group, segment))
+        return;
+    edit->ShowSegmentInText(group, segment);
+    if (m_layerCombo && group >= 0 && group < m_layerCombo->count()) {
+        const QSignalBlocker block(m_layerCombo);
+        m_layerCombo->setCurrentIndex(group);
+    }
+}
+
 bool CPageAlign::FindWindowSegmentText(int group, int segment, int& start, int& end)
 {
     CAlignEdit* edit = m_pTextWindow ? m_pTextWindow->Edit() : nullptr;

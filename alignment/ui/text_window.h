@@ -89,6 +89,8 @@ public:
     // Runs the search of the key box over the text; the hit is highlighted and shown.
     void RunSearch();
     QString SearchKey() const;
+    // Puts text into the key box (no search runs).
+    void SetSearchKey(const QString& key);
     // "?": the search, and the hit played.
     void OnFindAndPlay();
     void OnNext();

@@ -96,6 +96,11 @@ void CAlignDialog::OnFindAndPlay()
     RunSearch();
 }
 
+void CAlignDialog::SetSearchKey(const QString& key)
+{
+    m_keyEdit->setText(key);
+}
+
 void CAlignDialog::ClearResultEdits()
 {
     m_beforeEdit->clear();

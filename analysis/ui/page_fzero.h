@@ -29,6 +29,9 @@ public:
     bool AnalysisDrawsRectangle() const override { return true; }
     void OnAnalysisRectangle(CQuavelonView& view, const QRect& rect) override;
     void OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& event) override;
+    // A release on a segment of the layer pane with Ctrl held while the Null preset is chosen: the
+    // Annotation page makes a contour from the selection.
+    void OnLayerRowReleased(CWaveView& view, int row, int segment, Qt::KeyboardModifiers modifiers) override;
 
     bool OnKillActive() override;
     // A sound opened into the window in front gets its period marks once the Period tab has detected
@@ -54,6 +57,7 @@ public:
     int m_nAll = 1;      // "All": parameter edits recompute the shown Fo
     int m_nSavedTab = 0; // the tab shown when the page is entered again
     int m_nKeepTab = 0;  // set by the annotation page: the tab does not follow the pointer's range
+    int m_bNullPreset = 0; // set by the Fo Preset tab's "Null", cleared by its "Creak"
 
 protected:
     void OnInitDialog() override;

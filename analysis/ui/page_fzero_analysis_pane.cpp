@@ -10,6 +10,9 @@
 
 #include <QRect>
 
+#include "app/ui/active_panes.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/annotation_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 
@@ -61,4 +64,14 @@ void CPageFzero::OnAnalysisPointer(CQuavelonView& view, const PaneMouseEvent& ev
         return;
     page->SetCursorPosition(int(std::min<uint32_t>(view.m_nCursorSample, INT32_MAX)));
     page->DrawPreview();
+}
+
+void CPageFzero::OnLayerRowReleased(CWaveView&, int, int segment, Qt::KeyboardModifiers modifiers)
+{
+    // With the Null preset chosen, a Ctrl release on a segment makes a contour from the selection.
+    if (segment < 0 || !m_bNullPreset || !(modifiers & Qt::ControlModifier))
+        return;
+    CQuavelonView* view = GetActiveAnalysisView();
+    if (IAnnotationPageLink* annotation = view ? Link<IAnnotationPageLink>() : nullptr)
+        annotation->CreateContour(*view, true);
 }

@@ -196,8 +196,12 @@ void CPageFZeroNull::OnPreset(int preset)
     a.m_currentSettings.FZeroPreset = preset;
     UpdateData(false);
     DrawPresetPreview();
-    if (m_pHost)
+    if (m_pHost) {
         m_pHost->m_nKeepTab = 0;
+        // "Null" sets the flag, "Creak" clears it; ".Pitch" leaves it.
+        if (preset == 0 || preset == 1)
+            m_pHost->m_bNullPreset = preset == 0 ? 1 : 0;
+    }
 }
 
 void CPageFZeroNull::OnPitchPreset()

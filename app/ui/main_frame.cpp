@@ -409,8 +409,45 @@ void CMainFrame::CreateMenus()
     fill(bar->addMenu(QStringLiteral("&Macro")), MenuOrder(CommandMenu::Macro));
     if (m_actMacroStop)
         m_actMacroStop->setEnabled(false);
-    fill(bar->addMenu(QStringLiteral("&Window")), MenuOrder(CommandMenu::Window));
+    QMenu* windows = bar->addMenu(QStringLiteral("&Window"));
+    windows->setObjectName(QStringLiteral("WindowMenu"));
+    fill(windows, MenuOrder(CommandMenu::Window));
+    // Below the commands, the open windows: the one in front checked, a choice brings its window to
+    // the front.
+    connect(windows, &QMenu::aboutToShow, this, [this, windows] { FillWindowList(windows); });
     fill(bar->addMenu(QStringLiteral("&Help")), MenuOrder(CommandMenu::Help));
+}
+
+void CMainFrame::FillWindowList(QMenu* menu)
+{
+    for (QAction* action : menu->actions())
+        if (action->property("windowListEntry").toBool())
+            delete action;
+    const std::vector<CSplitFrame*> frames = SplitFrames();
+    if (frames.empty())
+        return;
+    QAction* separator = menu->addSeparator();
+    separator->setProperty("windowListEntry", true);
+    CSplitFrame* front = MDIGetActive();
+    int number = 0;
+    for (CSplitFrame* frame : frames) {
+        ++number;
+        // The first nine are chosen with their digit.
+        const QString title = frame->windowTitle();
+        QAction* entry = menu->addAction(number <= 9 ? QStringLiteral("&%1 %2").arg(number).arg(title)
+                                                     : QStringLiteral("%1 %2").arg(number).arg(title));
+        entry->setObjectName(QStringLiteral("WindowListEntry%1").arg(number));
+        entry->setProperty("windowListEntry", true);
+        entry->setCheckable(true);
+        entry->setChecked(frame == front);
+        connect(entry, &QAction::triggered, this, [this, target = QPointer<CSplitFrame>(frame)] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            m_wndMDIClient->setActiveSubWindow(target);
+        });
+    }
 }
 
 CSetupSheet* CMainFrame::GetSheet() const

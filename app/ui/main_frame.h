@@ -15,6 +15,7 @@
 enum class CommandMenu;
 
 class QAction;
+class QMenu;
 class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
@@ -118,6 +119,8 @@ public:
 protected:
     // Escape ends a macro recording, wherever the focus is.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The Window menu's list of the open windows, made again each time the menu opens.
+    void FillWindowList(QMenu* menu);
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

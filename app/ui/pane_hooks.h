@@ -105,6 +105,9 @@ public:
     virtual void OnLayerBoundaryMoved(CWaveView& view, int row, int segment) {}
     // Create from selection: true when the page takes the command (the pane then creates nothing).
     virtual bool OnLayerCreateFromSelection(CWaveView& view) { return false; }
+    // The left button was released on layer row `row` with segment `segment` of its layer current,
+    // with the modifiers held at the release.
+    virtual void OnLayerRowReleased(CWaveView& view, int row, int segment, Qt::KeyboardModifiers modifiers) {}
 };
 
 // What either pane tells the active page.

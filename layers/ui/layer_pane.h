@@ -131,7 +131,7 @@ private:
     // Segment editing helpers (layers/ui/wave_view_editing.cpp).
     void PressOnRows(const QPoint& p, Qt::KeyboardModifiers modifiers);
     void MoveOverRows(const QPoint& p, Qt::MouseButtons buttons);
-    void ReleaseOnRows();
+    void ReleaseOnRows(Qt::KeyboardModifiers modifiers);
     void OnRButtonDown(const QPoint& p, Qt::KeyboardModifiers modifiers, const QPoint& global);
     bool SegmentKey(QKeyEvent* event);
     std::vector<ROWLAYOUT> CurrentRowLayouts();

@@ -67,6 +67,9 @@ void RegisterLayersUi()
         [](const ProfileSources& s, int) { return QVariant(s.layers->m_bSaveRefresh); });
     reg("Screen", "PlayCursor",
         [](const ProfileSources& s, int) { return QVariant(s.layers->m_bPlayCursor); });
+    // The label editor's "Block treshold" slider: the quiet level of the boundary snapping.
+    reg("Screen", "BlockThreshold",
+        [](const ProfileSources& s, int) { return QVariant(int(s.layers->m_nBlockThreshold)); });
     reg("Screen", "TranslationField", [](const ProfileSources&, int) {
         CPageTable* page = CPageTable::Instance();
         return page ? QVariant(page->m_nFieldCount) : QVariant();

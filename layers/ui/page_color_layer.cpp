@@ -618,7 +618,8 @@ void CPageColorLayer::OnAlign()
     align->EnsurePageCreated();
     align->EnsureTextWindow();
     align->ShowTextWindow(true);
-    align->RegenerateAlignedText();
+    // A loaded text keeps what follows its aligned part.
+    align->ShowTextWindowAndRegenerate();
     if (CMainFrame* frame = GetMainFrame())
         frame->SetActivePage(PAGE_ALIGN);
 }

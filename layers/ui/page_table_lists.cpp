@@ -323,8 +323,8 @@ bool CPageTable::OnSetActive()
 
 bool CPageTable::OnKillActive()
 {
-    if (m_pPageAutoSaveTimer)
-        m_pPageAutoSaveTimer->stop();
+    // The page's autosave timer keeps running once the page has been entered: the alignment is
+    // saved at every expiry, whichever page is in front.
     if (CWaveView* pane = Pane())
         pane->m_bPlayCursor = m_bSavedPlayCursor;
     if (m_sheet)

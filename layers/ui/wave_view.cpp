@@ -1297,7 +1297,7 @@ void CLayerPane::mouseReleaseEvent(QMouseEvent* event)
         return;
     if (!m_bDragging) {
         m_rcConfine = QRect();
-        ReleaseOnRows();
+        ReleaseOnRows(event->modifiers());
         return;
     }
     // The selection ends where the button is let go.

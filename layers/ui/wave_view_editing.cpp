@@ -400,7 +400,7 @@ void CLayerPane::MoveOverRows(const QPoint& p, Qt::MouseButtons buttons)
         unsetCursor();
 }
 
-void CLayerPane::ReleaseOnRows()
+void CLayerPane::ReleaseOnRows(Qt::KeyboardModifiers modifiers)
 {
     if (!m_bRowButtonHeld)
         return;
@@ -413,16 +413,40 @@ void CLayerPane::ReleaseOnRows()
         AfterTableEdit();
     if (!HasCurrentSegment())
         return;
+    const int row = m_nCurrentRow, layer = m_nCurrentLayer, segment = m_nCurrentSegment;
+    // The text window shows the segment's text (the text group of a layer is the layer's).
+    if (auto* align = FrameLink<IAlignModeLink>())
+        align->ShowSegmentInText(layer, segment);
     SetAnalysisSegmentCursors(-1, -1);
     if (ITablePageLink* page = TablesPage())
         page->RebuildLayerSegmentation(m_nDialogLayer, 1);
-    if (m_bPlayCursor && m_pDocument) {
-        const CLayerTable& table = *CurrentTable();
+    // The Synthesis page in front drops its marks and starts a parameter segment.
+    if (auto* synthe = FrameLink<ISyntheSegmentPressLink>())
+        synthe->OnLayerSegmentReleased();
+    // The page in front hears of the release (the Fo page makes a contour with Ctrl and its Null
+    // preset).
+    if (CSetupPage* page = CSetupPage::Active())
+        page->OnLayerRowReleased(*this, row, segment, modifiers);
+    if (m_bPlayCursor && m_pDocument && HasCurrentSegment()) {
+        const TABLEITEM item = (*CurrentTable())[m_nCurrentSegment];
+        // With the text window open, its search field takes the segment's text and the Tables page
+        // shows the segment's line.
+        if (auto* align = FrameLink<IAlignModeLink>(); align && align->ShowTextInSearchField(item.text)) {
+            if (ITablePageLink* page = TablesPage()) {
+                page->ShowTablesPage();
+                m_nCurrentRow = row;
+                m_nCurrentLayer = layer;
+                m_nCurrentSegment = segment;
+                if (page->ActiveInnerPage() != row)
+                    page->ShowLayerListPage(row);
+                page->SelectLayerListLine(row, segment);
+            }
+        }
         const uint32_t rate = m_pDocument->m_audio.m_nSampleRate;
-        const uint32_t a = TimeToSample(ReadTimeText(table[m_nCurrentSegment].start), rate);
-        const uint32_t b = TimeToSample(ReadTimeText(table[m_nCurrentSegment].end), rate);
+        const uint32_t a = TimeToSample(ReadTimeText(item.start), rate);
+        const uint32_t b = TimeToSample(ReadTimeText(item.end), rate);
         PlayRangeLater(a, b, false);
-        // A drag showed the Tables page; the page of the press comes back.
+        // A drag or the text window showed the Tables page; the page of the press comes back.
         CMainFrame* frame = GetMainFrame();
         if (frame && m_nPageAtPress >= 0 && frame->GetActivePageIndex() != m_nPageAtPress)
             frame->SetActivePage(m_nPageAtPress);

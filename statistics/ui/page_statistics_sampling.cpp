@@ -254,10 +254,13 @@ bool CPageStatistics::WriteRows(int mode, const QString& path)
         QString target = path;
         bool asked = false;
         if (target.isEmpty()) {
-            // The workbook of the current sound goes where the user chooses.
+            // The workbook of the current sound goes where the user chooses; the dialog proposes the
+            // sound's name beside the sound.
+            const QFileInfo sound(doc->m_strSoundPath);
+            const QString name = sound.completeBaseName() + QStringLiteral(".xlsx");
             target = CQuavelonDoc::AskSaveName(
                 QStringLiteral("xlsx"), QStringLiteral("Excel Files (*.xlsx) |*.xlsx|All Files (*.*) |*.*||"),
-                QFileInfo(doc->m_strSoundPath).completeBaseName() + QStringLiteral(".xlsx"));
+                doc->m_strSoundPath.isEmpty() ? name : sound.absoluteDir().filePath(name));
             if (target.isEmpty())
                 return false;
             asked = true;

@@ -19,6 +19,7 @@
 #include "app/ui/link_registry.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_doc_files.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
 #include "app/ui/wave_view.h"
@@ -137,8 +138,10 @@ bool CPageSynthe::OnSpeakText()
         return false;
     m_strSpeechText = text;
     StateOf(doc).speechText = text;
-    // The speech is new work in the window, not yet in any file: closing or replacing it asks first.
+    // The speech is new work in the window, not yet in any file: closing or replacing it asks first,
+    // and says that the sound has been modified (what it held when last unmodified is forgotten).
     doc->SetModifiedFlag(TRUE);
+    qv::doc_files::ForgetCleanState(*doc);
     // The parameter segments belonged to the sound just replaced.
     m_synthesisSegments.segments.clear();
     FillSegmentList();

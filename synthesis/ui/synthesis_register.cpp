@@ -39,6 +39,21 @@ public:
         if (deleted)
             doc->SetModifiedFlag(TRUE);
     }
+    void OnLayerSegmentReleased() override
+    {
+        CMainFrame* frame = GetMainFrame();
+        auto* page = frame ? frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE) : nullptr;
+        CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        if (!page || !doc || CSetupPage::Active() != page)
+            return;
+        // The marks in the document while the page is in front are the page's own.
+        doc->m_audio.SegmentationMarks.clear();
+        if (CQuavelonView* view = GetActiveAnalysisView()) {
+            view->m_analysisView.SegmentationMarksShown = 0;
+            view->update();
+        }
+        page->CreateSegment();
+    }
 };
 } // namespace
 

@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include "analysis/ui/page_fzero.h"
+#include "analysis/ui/page_fzero_method.h"
 #include "annotation/ui/page_annotation.h"
 #include "app/ui/page_index.h"
 #include "display/pane_relays.h"
@@ -1069,4 +1071,49 @@ TEST_F(ContourPaneTest, SoundUndoWithAContourOpenClosesIt)
     Key(Qt::Key_N);
     EXPECT_EQ(Contours(), std::vector<SEGMENTITEM>{chi}) << "the pointer and N leave the user's contour alone";
     EXPECT_FALSE(Doc().IsModified());
+}
+
+// The Fo page in front with its Null preset chosen: a release on a segment of the layer pane with
+// Ctrl held makes a contour from the analysis pane's selection. Without Ctrl, or once "Creak" is
+// chosen, the release makes none.
+TEST_F(ContourPaneTest, CtrlReleaseOnASegmentWithTheFoNullPresetMakesAContour)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_FZERO));
+    auto* fo = m_frame->GetPageAs<CPageFzero>(PAGE_FZERO);
+    ASSERT_NE(fo, nullptr);
+    fo->ShowMethodTab(7);
+    CFoMethodPage* presets = fo->MethodPage(7);
+    ASSERT_NE(presets, nullptr);
+    auto* null = presets->findChild<QAbstractButton*>(QStringLiteral("IDC_2090"));
+    auto* creak = presets->findChild<QAbstractButton*>(QStringLiteral("IDC_2091"));
+    ASSERT_TRUE(null && creak);
+    CWaveView& layers = Layers();
+    Doc().m_audio.LayerTables[0].Add(
+        MakeSegment(0, QStringLiteral("a"), QStringLiteral("0.200"), QStringLiteral("0.800"), QStringLiteral("M")));
+    layers.ResortLayers();
+    // A press and release at 0.5 s on the first row of the layer pane.
+    const auto releaseOnSegment = [&](Qt::KeyboardModifiers mods) {
+        Drag(X(4410), X(15435));
+        ASSERT_TRUE(View().HasPaneSelection());
+        const QPointF at(layers.m_geometry.L() + layers.m_geometry.P() / 4, layers.m_geometry.rowHeight / 2);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, layers.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, mods);
+            QApplication::sendEvent(&layers, &e);
+        }
+        ASSERT_EQ(layers.m_nCurrentSegment, 0);
+    };
+    struct Step {
+        QAbstractButton* preset;
+        Qt::KeyboardModifiers mods;
+        size_t contours;
+    };
+    for (const Step& step : {Step{null, Qt::NoModifier, 0}, Step{null, Qt::ControlModifier, 1},
+                             Step{creak, Qt::ControlModifier, 1}}) {
+        step.preset->click();
+        releaseOnSegment(step.mods);
+        EXPECT_EQ(Contours().size(), step.contours) << int(step.mods);
+    }
+    ASSERT_EQ(Contours().size(), 1u);
+    EXPECT_EQ(Contours()[0].StartValue, 180);
 }

@@ -18,9 +18,10 @@ TEST(ProfileTable, HoldsTheFixedKeysAndTheSevenLayerKeys)
         (e.perLayer ? perLayer : fixed)++;
         sections.insert(e.section);
     }
-    // 332 keys of the settings file, and the Align section's two keys of the outside tools (the
-    // recogniser command and the scripts folder of the Tools dialog).
-    EXPECT_EQ(fixed, 334);
+    // 332 keys of the settings file, the Align section's two keys of the outside tools (the
+    // recogniser command and the scripts folder of the Tools dialog) and the layer pane's
+    // "BlockThreshold" (the label editor's slider).
+    EXPECT_EQ(fixed, 335);
     EXPECT_EQ(perLayer, 7);
     EXPECT_EQ(sections.size(), 26);
     EXPECT_EQ(CProfileWriter::Table().front().key, QStringLiteral("WaveOn"));

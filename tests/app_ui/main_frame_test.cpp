@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -247,4 +250,63 @@ TEST_F(ShellTest, AClosedDialogGivesTheKeyboardBackToTheMainWindow)
             QApplication::processEvents();
         EXPECT_EQ(QApplication::activeWindow(), how == LeftOpen ? nullptr : &frame);
     }
+}
+
+// A page's tool window that hides while it has the keyboard leaves the window in front where it was:
+// the main window takes the keyboard back, and the second of two windows stays in front. The Window
+// menu lists both windows, the one in front checked, and a choice brings its window to the front.
+TEST_F(ShellTest, AToolWindowHidingKeepsTheWindowInFrontAndTheWindowMenuListsBoth)
+{
+    CMainFrame& frame = Frame();
+    frame.resize(1200, 900);
+    frame.show();
+    frame.activateWindow();
+    CSplitFrame* first = frame.OpenSplitFrame();
+    CSplitFrame* second = frame.OpenSplitFrame();
+    first->setWindowTitle(QStringLiteral("first.wav"));
+    second->setWindowTitle(QStringLiteral("second.wav"));
+    QApplication::processEvents();
+    ASSERT_EQ(frame.MDIGetActive(), second);
+    for (Qt::WindowType type : {Qt::Window, Qt::Tool, Qt::Dialog}) {
+        SCOPED_TRACE(int(type));
+        auto* tool = new QWidget(&frame, type);
+        tool->resize(200, 100);
+        tool->show();
+        tool->activateWindow();
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+        tool->hide();
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+        EXPECT_EQ(frame.MDIGetActive(), second);
+        EXPECT_EQ(frame.MdiArea()->activeSubWindow(), second);
+        delete tool;
+        QApplication::processEvents();
+        EXPECT_EQ(frame.MDIGetActive(), second);
+    }
+
+    auto* menu = frame.findChild<QMenu*>(QStringLiteral("WindowMenu"));
+    ASSERT_NE(menu, nullptr);
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    menu->hide();
+    auto* one = menu->findChild<QAction*>(QStringLiteral("WindowListEntry1"));
+    auto* two = menu->findChild<QAction*>(QStringLiteral("WindowListEntry2"));
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->text(), QStringLiteral("&1 first.wav"));
+    EXPECT_EQ(two->text(), QStringLiteral("&2 second.wav"));
+    EXPECT_FALSE(one->isChecked());
+    EXPECT_TRUE(two->isChecked());
+    one->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(frame.MDIGetActive(), first);
+    // Opened again, the list is made anew: two entries, the first now checked.
+    menu->popup(QPoint(0, 0));
+    QApplication::processEvents();
+    menu->hide();
+    int entries = 0;
+    for (QAction* action : menu->actions())
+        entries += action->objectName().startsWith(QStringLiteral("WindowListEntry")) ? 1 : 0;
+    EXPECT_EQ(entries, 2);
+    EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("WindowListEntry1"))->isChecked());
 }

@@ -110,6 +110,18 @@ TEST_F(SegmentRules, CheckedCreationOverlapRules)
          {"0.500-3.000"},
          {kMsgNewInsideExisting}},
         {"1.000", "2.000", CSegmentRules::CheckedResult::Duplicate, {"1.000-2.000"}, {}},
+        // A segment sharing one boundary with the new one is inside it (or holds it) all the same:
+        // refused with the same messages, so that no two segments of the layer overlap.
+        {"1.000", "1.500", CSegmentRules::CheckedResult::ExistingInsideNew, {"1.000-1.500"},
+         {kMsgExistingInsideNew}},
+        {"1.500", "2.000", CSegmentRules::CheckedResult::ExistingInsideNew, {"1.500-2.000"},
+         {kMsgExistingInsideNew}},
+        {"1.000", "3.000", CSegmentRules::CheckedResult::NewInsideExisting, {"1.000-3.000"},
+         {kMsgNewInsideExisting}},
+        {"0.500", "2.000", CSegmentRules::CheckedResult::NewInsideExisting, {"0.500-2.000"},
+         {kMsgNewInsideExisting}},
+        // Touching segments do not overlap.
+        {"2.000", "3.000", CSegmentRules::CheckedResult::Created, {"2.000-3.000", "1.000-2.000"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.existingStart);

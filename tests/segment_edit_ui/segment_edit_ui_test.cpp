@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -50,6 +51,7 @@
 #include "platform/wave_device.h"
 #include "search/ui/table_search_pages.h"
 #include "statistics/ui/page_statistics.h"
+#include "synthesis/ui/page_synthe.h"
 
 namespace {
 // A main frame with one document holding a 4 s square wave at 10 kHz made by sox; the lower pane has
@@ -897,6 +899,29 @@ TEST_F(SegmentEditing, TablesPageFieldCountAndAllTablesAreKeptInTheProfile)
     EXPECT_EQ(qv::Profile::GetInt(QStringLiteral("Table"), QStringLiteral("All"), -1), before ? 0 : 1);
 }
 
+// The label editor's "Block treshold" slider is kept in the profile ("Screen", "BlockThreshold",
+// default 200) when the settings are written at exit, and the pane reads it back at the next start.
+TEST_F(SegmentEditing, BlockThresholdIsKeptInTheProfile)
+{
+    const QString screen = QStringLiteral("Screen"), key = QStringLiteral("BlockThreshold");
+    qv::Profile::Remove(screen, key);
+    CLayerPaneModel fresh;
+    fresh.ReadProfile();
+    EXPECT_EQ(fresh.m_nBlockThreshold, 200u);
+    CLabelDlg* editor = EditNewSegment();
+    ASSERT_NE(editor, nullptr);
+    auto* threshold = editor->findChild<QSlider*>(QStringLiteral("IDC_1893"));
+    ASSERT_NE(threshold, nullptr);
+    threshold->setValue(450);
+    ASSERT_EQ(Pane().m_nBlockThreshold, 450u);
+    ASSERT_TRUE(CProfileWriter::WriteAll());
+    EXPECT_EQ(qv::Profile::GetInt(screen, key, -1), 450);
+    CLayerPaneModel reread;
+    reread.ReadProfile();
+    EXPECT_EQ(reread.m_nBlockThreshold, 450u);
+    qv::Profile::Remove(screen, key);
+}
+
 TEST_F(SegmentEditing, EachListPageRecordsItsOwnMacroKey)
 {
     auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
@@ -1183,7 +1208,9 @@ TEST_F(SegmentEditing, CtrlLayerButtonShowsOnTheLayerProperties)
     }
 }
 
-TEST_F(SegmentEditing, TablesPageAutosaveTimerRunsOnlyWhileThePageIsShown)
+// The Tables page starts its own autosave timer of 180,000 ms when it is entered, and the timer keeps
+// running after the page is left (the alignment is saved at every expiry).
+TEST_F(SegmentEditing, TablesPageAutosaveTimerKeepsRunningOnceThePageWasEntered)
 {
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
     auto* page = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
@@ -1193,7 +1220,8 @@ TEST_F(SegmentEditing, TablesPageAutosaveTimerRunsOnlyWhileThePageIsShown)
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 180000);
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
-    EXPECT_FALSE(timer->isActive());
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 180000);
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
     EXPECT_TRUE(timer->isActive());
 }
@@ -1665,4 +1693,171 @@ TEST_F(SegmentEditing, ShownRangesAndPlainKeysPlay)
     Key(Qt::Key_Alt);
     EXPECT_EQ(heard(), 0.0);
     qv::SelectOutputDevice(QString());
+}
+
+// On the Tables page, segments made one after the other by strip drags and Edit > Create segment
+// never overlap: a drag that starts right on the end of the last selection (the boundary just made)
+// takes that selection's edge along, so the selection then holds the previous segment; Create refuses
+// it with its message instead of making a second segment over the first.
+TEST_F(SegmentEditing, CreateSegmentAfterADragFromTheLastBoundaryMakesNoOverlap)
+{
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_TABLE));
+    const int layer = Pane().LayerOfRow(0);
+    ASSERT_GE(layer, 0);
+    const auto dragAndCreate = [&](double from, double to) {
+        Press(QPoint(X(from), StripY()));
+        Move(QPoint(X((from + to) / 2), StripY()));
+        Move(QPoint(X(to), StripY()));
+        Release(QPoint(X(to), StripY()));
+        ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_TABLE);
+        TriggerAction(ID_EDIT_SEGMENT_CREATE);
+        if (CLabelDlg* editor = Pane().LabelEditor())
+            editor->close();
+    };
+    dragAndCreate(1.100, 1.300);
+    dragAndCreate(1.350, 1.600);
+    ASSERT_EQ(Spans(layer), (QStringList{"1.100-1.300", "1.350-1.600"}));
+    qv::MessageLog::Clear();
+    dragAndCreate(1.600, 1.800);
+    const CLayerTable& table = Table(layer);
+    for (int i = 0; i < table.GetSize(); ++i)
+        for (int j = i + 1; j < table.GetSize(); ++j) {
+            const bool overlap = ReadTimeText(table[i].start) < ReadTimeText(table[j].end) &&
+                                 ReadTimeText(table[j].start) < ReadTimeText(table[i].end);
+            EXPECT_FALSE(overlap) << Spans(layer).join(u' ').toStdString();
+        }
+    EXPECT_EQ(Spans(layer), (QStringList{"1.100-1.300", "1.350-1.600"}));
+    EXPECT_EQ(qv::MessageLog::Messages(),
+              QStringList{QStringLiteral("Error: an existing segment is inside the new one!")});
+
+    // A drag started away from the last selection's edge makes the next segment, touching the last.
+    qv::MessageLog::Clear();
+    Pane().ClearSelection();
+    dragAndCreate(1.900, 1.600);
+    EXPECT_EQ(Spans(layer), (QStringList{"1.100-1.300", "1.350-1.600", "1.600-1.900"}));
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+}
+
+// "-> Align" on the layer properties makes the aligned text again from the layers and keeps the
+// unaligned rest of a loaded text after it: the words not yet clicked stay in the window.
+TEST_F(SegmentEditing, AlignButtonKeepsTheUnalignedRestOfALoadedText)
+{
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    const QString path = m_dir.filePath(QStringLiteral("six.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("one two three four five six");
+    }
+    QString loaded = path;
+    ASSERT_TRUE(align->LoadTextFileMaybeEnciphered(loaded));
+    ASSERT_NE(align->m_pTextWindow, nullptr);
+    // The clicks after "one" and after "two" of a transcription gave the first layer two segments.
+    Add(0, "1.000", "1.300", "one");
+    Add(0, "1.300", "1.600", "two");
+    Pane().ResortLayers();
+    // The label margin shows the layer properties; their "-> Align" button.
+    Press(QPoint(5, RowY(0)));
+    Release(QPoint(5, RowY(0)));
+    CPageColorLayer* properties = CPageColorLayer::Live();
+    ASSERT_NE(properties, nullptr);
+    auto* button = properties->findChild<QPushButton*>(QStringLiteral("IDC_1811"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
+    const QString text = align->m_pTextWindow->Text();
+    EXPECT_TRUE(text.contains(QStringLiteral("one$ two$"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("three four five six"))) << text.toStdString();
+    EXPECT_TRUE(align->m_pTextWindow->isVisible());
+}
+
+// The release on a segment with the play cursor on and the text window open: the window shows the
+// segment's text (selected), its search results are emptied and its search field takes the segment's
+// text, the Tables page's list of the row selects the segment's line, the segment is played and the
+// page of the press comes back.
+TEST_F(SegmentEditing, ReleaseOnASegmentShowsItInTheTextWindowAndItsSearchField)
+{
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    Add(0, "1.100", "1.300", "alpha");
+    Add(0, "1.300", "1.600", "beta");
+    Pane().ResortLayers();
+    align->ShowTextWindow(true);
+    align->RegenerateAlignedText();
+    ASSERT_NE(align->m_pTextWindow, nullptr);
+    CAlignDialog& window = *align->m_pTextWindow;
+    auto* key = window.findChild<QLineEdit*>(QStringLiteral("IDC_1762"));
+    auto* before = window.findChild<QLineEdit*>(QStringLiteral("IDC_1771"));
+    auto* after = window.findChild<QLineEdit*>(QStringLiteral("IDC_1763"));
+    ASSERT_TRUE(key && before && after);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
+    const QString played = m_dir.filePath(QStringLiteral("played.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    const auto click = [&](double at) {
+        Press(QPoint(X(at), RowY(0)));
+        Release(QPoint(X(at), RowY(0)));
+    };
+    // A first click makes beta current; then the window's selection and boxes are changed by hand.
+    Pane().m_bPlayCursor = 0;
+    click(1.450);
+    window.SetCaret(0);
+    key->setText(QStringLiteral("old search"));
+    before->setText(QStringLiteral("left"));
+    after->setText(QStringLiteral("right"));
+    QFile::remove(played);
+    // The second click on the same segment (its text is not selected again at the press).
+    Pane().m_bPlayCursor = 1;
+    click(1.450);
+    QApplication::processEvents();
+    EXPECT_EQ(window.Edit()->textCursor().selectedText().trimmed(), QStringLiteral("beta"));
+    EXPECT_EQ(key->text(), QStringLiteral("beta"));
+    EXPECT_TRUE(before->text().isEmpty());
+    EXPECT_TRUE(after->text().isEmpty());
+    auto* tables = m_frame->GetPageAs<CPageTable>(PAGE_TABLE);
+    ASSERT_NE(tables, nullptr);
+    QTableWidget* list = tables->LayerList(0);
+    ASSERT_NE(list, nullptr);
+    const QList<QTableWidgetItem*> selected = list->selectedItems();
+    ASSERT_FALSE(selected.isEmpty());
+    EXPECT_EQ(selected.front()->row(), 1);
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_PLAY);
+    const qint64 size = QFileInfo(played).size();
+    EXPECT_NEAR(size > 44 ? double(size - 44) / 2 : 0.0, 3000, 200) << "0.3 s of the segment played";
+    qv::SelectOutputDevice(QString());
+
+    // The text window hidden: the search field keeps its text and the Tables page is not shown.
+    align->ShowTextWindow(false);
+    key->setText(QStringLiteral("kept"));
+    m_frame->SetActivePage(PAGE_SPECTRO);
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    click(1.200);
+    QApplication::processEvents();
+    qv::SelectOutputDevice(QString());
+    EXPECT_EQ(key->text(), QStringLiteral("kept"));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_SPECTRO);
+    Pane().m_bPlayCursor = 0;
+}
+
+// The release on a segment with the Synthesis page in front empties the page's marks, hides the marks
+// of the analysis pane and starts the page's creation of a parameter segment.
+TEST_F(SegmentEditing, ReleaseOnASegmentWithTheSynthesisPageStartsASegmentWithoutMarks)
+{
+    Add(0, "1.100", "1.300", "alpha");
+    Pane().ResortLayers();
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_SYNTHE));
+    auto* synthe = m_frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE);
+    ASSERT_NE(synthe, nullptr);
+    CQuavelonView& view = *m_split->GetAnalysisView();
+    for (int32_t at : {11000, 12000, 13000}) {
+        SEGMENTATION mark;
+        mark.position = at;
+        Doc().m_audio.SegmentationMarks.push_back(mark);
+    }
+    view.m_analysisView.SegmentationMarksShown = 1;
+    Press(QPoint(X(1.200), RowY(0)));
+    Release(QPoint(X(1.200), RowY(0)));
+    EXPECT_TRUE(Doc().m_audio.SegmentationMarks.empty());
+    EXPECT_EQ(view.m_analysisView.SegmentationMarksShown, 0);
+    EXPECT_EQ(synthe->m_nEditMode, 1) << "the page creates a parameter segment";
 }

@@ -119,6 +119,9 @@ TEST_F(StatisticsOutputs, FileExcelWritesTheSampleWorkbookWithTheChannelsTheSoun
     Control(CPageStatistics::IDC_MODE_MARKERS + MODE_TIME)->click();
     m_answers = {Path(QStringLiteral("talk.xls"))};
     Control(CPageStatistics::IDC_FILE_EXCEL)->click();
+    // The dialog proposes the sound's name beside the sound, not in the program's start-up folder.
+    ASSERT_FALSE(m_requests.empty());
+    EXPECT_EQ(m_requests[0].initialName, Path(QStringLiteral("talk.xlsx")));
     const QString written = Path(QStringLiteral("talk.xlsx"));
     ASSERT_TRUE(QFileInfo::exists(written));
     // The workbook is the user's to look at: it opens in the spreadsheet program.

@@ -487,6 +487,11 @@ TEST_F(TtsPageTest, SpeechAsksToBeSavedWhenItsWindowCloses)
     m_split->close();
     QApplication::processEvents();
     ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    // The spoken sound is in no file: the question says that the sound has been modified.
+    const QString question = qv::MessageLog::Messages().front();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("The sound "))) << question.toStdString();
+    EXPECT_TRUE(question.endsWith(QStringLiteral(" has been modified.\nDo you want to save the changes?")))
+        << question.toStdString();
     const std::vector<CSplitFrame*> open = m_frame->SplitFrames();
     EXPECT_NE(std::find(open.begin(), open.end(), m_split), open.end());
 }

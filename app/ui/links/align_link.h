@@ -61,6 +61,9 @@ public:
     virtual QTextEdit* TextWindowEdit() const = 0;
     // The text built from the active document's layers put into the window and re-read from it.
     virtual void RegenerateAlignedText() = 0;
+    // Shows the text window when hidden and makes the aligned text again from the layers, keeping
+    // the unaligned rest of a loaded text after it.
+    virtual void ShowTextWindowAndRegenerate() = 0;
     // A concordance or list hit: the text window shown with the item between its left and right
     // contexts selected (the window's text is built from the layers first when it is empty).
     virtual void ShowHitInTextWindow(const QString& left, const QString& item, const QString& right) = 0;

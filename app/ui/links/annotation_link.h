@@ -15,6 +15,9 @@ public:
     virtual ~IAnnotationPageLink() = default;
     // The contours go back to their undo copy.
     virtual void UndoPaneContours() = 0;
+    // A contour made from the analysis pane's selection (Ctrl held: the page's Ctrl form); the number
+    // of contours made.
+    virtual int CreateContour(CQuavelonView& view, bool ctrl) = 0;
     // The document's contours are emptied (an annotated file is opened into it); the undo copy keeps
     // them, so Ctrl Z or the Undo button brings them back.
     virtual void ClearContours(CQuavelonDoc& doc) = 0;

@@ -3,6 +3,7 @@
 // links: the Align page's mode, its concordance list and its text selection; the Text page's layer;
 // the Annotation page's range; the Synthesis page's time segments; the media page's reload. Each is
 // offered by the subsystem that owns the page, for the program's lifetime.
+#include <QString>
 #include <cstdint>
 
 class CWaveView;
@@ -19,6 +20,12 @@ public:
     // Selects the text of segment `segment` of text group `group` in the text window, scrolls to it
     // and gives the window the focus (nothing when the window is not shown).
     virtual void SelectSegmentText(int group, int segment) = 0;
+    // Shows the text of segment `segment` of group `group` in the text window: selected, scrolled
+    // near the top, with the group chosen in the page's layer list (nothing without a window).
+    virtual void ShowSegmentInText(int group, int segment) = 0;
+    // When the text window is open, its search results are emptied and its search field shows
+    // `text`: true then, false when no window is open.
+    virtual bool ShowTextInSearchField(const QString& text) = 0;
 };
 
 class ITextLayerLink {
@@ -47,6 +54,10 @@ public:
     // A segment of the layer pane was pressed: with the Synthesis page in front, the time segments
     // made for the former segment go, its list and the pane show it and its editing mode starts again.
     virtual void OnLayerSegmentPressed() = 0;
+    // The button was released on a row of the layer pane with a current segment: with the Synthesis
+    // page in front, the document's segmentation marks are emptied and no longer shown, and the page
+    // starts the creation of a parameter segment.
+    virtual void OnLayerSegmentReleased() = 0;
 };
 
 class IMediaReloadLink {
