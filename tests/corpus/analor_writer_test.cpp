@@ -189,3 +189,30 @@ TEST(AnalorWriter, PointsReadTheFrameCentredOnThemAndStopAtEscape)
         CAnalorWriter::SamplePoints(analysis, [&asked] { return ++asked > 700; });
     EXPECT_EQ(stopped.size(), 700u);
 }
+
+// The export's first page: a span of trunc(width x 5 / 1000) s kept within 1 to 5 s, from the sound's
+// start, at the pane's width, and no longer than the sound.
+TEST(AnalorWriter, FirstPageSpansTheWidthTimesFiveMilliseconds)
+{
+    const struct {
+        int width;
+        uint64_t frames;
+        uint32_t rate;
+        uint32_t end;
+    } cases[] = {
+        {1400, 22050 * 60, 22050, 5 * 22050}, // 7 s, kept at 5 s
+        {1000, 16000 * 60, 16000, 5 * 16000},
+        {999, 16000 * 60, 16000, 4 * 16000},  // trunc(4.995)
+        {640, 44100 * 10, 44100, 3 * 44100},
+        {300, 8000 * 10, 8000, 8000},          // trunc(1.5)
+        {150, 8000 * 10, 8000, 8000},          // 0.75 s, kept at 1 s
+        {1400, 33000, 16000, 33000},           // a sound shorter than the page
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const ANALORPAGES page = CAnalorWriter::FirstPage(c.frames, c.rate, c.width);
+        EXPECT_EQ(page.begin, 0u);
+        EXPECT_EQ(page.end, c.end);
+        EXPECT_EQ(page.width, c.width);
+    }
+}
