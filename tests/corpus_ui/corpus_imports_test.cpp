@@ -494,7 +494,7 @@ TEST_F(CorpusImports, AnalorExportIsTheSameWithThePaneDrawnRightToLeft)
     rtl->click();
 }
 
-// A sound longer than one page: the export shows the sound a page at a time from its start, each page
+// A sound longer than one page (7.2 s, pages of 4 or 5 s): the export shows the sound a page at a time from its start, each page
 // a span of trunc(W x 5 / 1000) s (1 to 5 s) at the pane's W columns, whatever the zoom the pane was
 // left at, and reads each point from the page's columns. Scrolled to the end, the pane shows the span
 // that ends with the sound. Every point is compared with the pane drawing those two pages.
@@ -512,7 +512,7 @@ TEST_F(CorpusImports, AnalorExportPagesTheSoundFromItsStartAtThePanesWidth)
         samples.insert(samples.end(), pause.begin(), pause.end());
         samples.insert(samples.end(), noise.begin(), noise.end());
     }
-    const QString sound = Path(QStringLiteral("vowels.wav"));
+    QString sound = Path(QStringLiteral("vowels.wav"));
     ASSERT_TRUE(testkit::WriteWave16(sound.toStdString(), samples, rate, 1));
     ASSERT_TRUE(Doc().OpenSoundByPath(sound));
     const uint32_t frames = Doc().m_audio.m_nValidFrames;
@@ -527,7 +527,7 @@ TEST_F(CorpusImports, AnalorExportPagesTheSoundFromItsStartAtThePanesWidth)
     const QString text = QString::fromLatin1(f.readAll());
 
     const int width = View().CurveWidth();
-    ASSERT_GE(width, 1000) << "a 5 s page";
+    ASSERT_GE(width, 800) << "a page of 4 or 5 s";
     const uint32_t span = uint32_t(std::clamp(width * 5 / 1000, 1, 5)) * uint32_t(rate);
     ASSERT_GT(frames, span);
     ASSERT_LT(frames, 2 * span);
