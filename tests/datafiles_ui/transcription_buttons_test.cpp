@@ -111,6 +111,13 @@ TEST_F(TranscriptionButtonsTest, EachButtonReadsItsFormat)
          "Marie",
          "oui ",
          "txt"},
+        // Windows line ends and an empty line before the timed line: the empty line is passed over.
+        {"PFC, CR LF",
+         1678,
+         {sound, Write(QStringLiteral("pfc_crlf.txt"), "\r\n0.5:1.0 oui\r\n")},
+         "L 1",
+         "oui ",
+         "txt"},
         {"SBC",
          2469,
          {sound, Write(QStringLiteral("talk.trn"), "0.50\t1.00\tJo:\tyes\n")},
