@@ -21,6 +21,13 @@ std::vector<uint32_t> CAnalorWriter::PointSamples(uint64_t frames, uint32_t rate
     return samples;
 }
 
+ANALORPAGES CAnalorWriter::FirstPage(uint64_t frames, uint32_t rate, int width)
+{
+    const int64_t seconds = std::clamp<int64_t>(int64_t(width) * 5 / 1000, 1, 5);
+    const uint64_t span = std::min<uint64_t>(uint64_t(seconds) * rate, std::min<uint64_t>(frames, UINT32_MAX));
+    return ANALORPAGES{0, uint32_t(span), width};
+}
+
 ANALORPAGES CAnalorWriter::PageHolding(const ANALORPAGES& shown, uint32_t rate, uint64_t x)
 {
     const uint64_t span = shown.end - shown.begin;
@@ -76,7 +83,13 @@ std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
                 return points;
             }
             const uint64_t x = std::min<uint64_t>(uint64_t(points[i].sample) + h, lastSample);
-            const ANALORPAGES page = PageHolding(*pages, analysis.SampleRate(), x);
+            ANALORPAGES page = PageHolding(*pages, analysis.SampleRate(), x);
+            // Scrolled to the sound's end, the pane shows the span that ends with the sound.
+            if (const uint64_t span = page.end - page.begin;
+                page.begin > 0 && page.end > lastSample + 1 && span <= lastSample + 1 && page.width == pages->width) {
+                page.end = uint32_t(lastSample + 1);
+                page.begin = uint32_t(lastSample + 1 - span);
+            }
             if (page.begin != current.begin || page.end != current.end || page.width != current.width) {
                 current = page;
                 FramePassRequest request;
@@ -85,6 +98,9 @@ std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
                 request.begin = page.begin;
                 request.end = page.end;
                 request.width = page.width;
+                // The columns in time order, column c at time c, whatever direction the pane draws
+                // (drawn right to left, its cache holds column c at slot width - c).
+                request.rightToLeft = 0;
                 request.set = 0;
                 request.fzero = request.intensity = true;
                 computed = pass ? pass(request, columns) : ComputeScreenColumnsByMode(analysis, request, columns);

@@ -22,9 +22,10 @@ struct ANALORPOINT {
     uint32_t intensity = 0; // dB
 };
 
-// The pages of the analysis pane whose columns the points read: the range the pane shows, [begin,
+// The pages of the analysis pane whose columns the points read: a range the pane shows, [begin,
 // end), at `width` columns (its curve width), and the pages before and after it as the pane would show
-// them scrolled there: the same span (at least one second) at the same width.
+// them scrolled there: the same span (at least one second) at the same width. A page that would run
+// past the sound's end is the pane's last page, the span that ends with the sound.
 struct ANALORPAGES {
     uint32_t begin = 0;
     uint32_t end = 0;
@@ -55,6 +56,11 @@ public:
                                                  const FramePassRequest* pane = nullptr,
                                                  const ColumnPass& pass = {},
                                                  const ANALORPAGES* pages = nullptr);
+    // The first page the export shows in the pane of `width` columns: from the sound's start, a span of
+    // trunc(width x 5 / 1000) seconds kept within 1 to 5 s (about 200 columns a second, finer than the
+    // 10 ms points, whatever the zoom the user left the pane at), no longer than the sound, as the pane
+    // shows no more than the sound.
+    static ANALORPAGES FirstPage(uint64_t frames, uint32_t rate, int width);
     // The page of ANALORPAGES holding sample x of a sound of `rate` Hz: its range and width.
     static ANALORPAGES PageHolding(const ANALORPAGES& shown, uint32_t rate, uint64_t x);
 

@@ -38,19 +38,18 @@ bool ExportAnalor(const QString& chosen)
         if (analysis.HasSound()) {
             // The Fo and intensity as the analysis pane of the document shows them: its Fo
             // post-processing, comparison methods and intensity source.
-            // The points read the pane's columns: those it draws over the range it shows, and over
-            // the rest of the sound those it would draw scrolled there, at its width.
+            // The points read the pane's columns, page by page from the sound's start: each page is
+            // what the pane draws at its width over a span of 1 to 5 s (its width x 5 ms), the last one
+            // ending with the sound.
             std::optional<FramePassRequest> shown;
             std::optional<ANALORPAGES> pages;
             CQuavelonView* view = doc->AnalysisView();
             if (view) {
                 FramePassRequest& r = shown.emplace(FoPassRequest(*view));
                 r.intensitySource = view->IntensitySource();
-                r.rightToLeft = view->RightToLeft;
-                uint32_t begin = 0, end = 0;
-                view->GetDisplayRange(begin, end);
-                if (end > begin && view->CurveWidth() >= 2)
-                    pages = ANALORPAGES{begin, end, view->CurveWidth()};
+                if (view->CurveWidth() >= 2)
+                    pages = CAnalorWriter::FirstPage(analysis.SampleFrames(), analysis.SampleRate(),
+                                                     view->CurveWidth());
             }
             // Each page as the pane computes its columns: the spectral brush reads the page's peak
             // lists, and with the pane's voicing check on, the Fo around each voicing boundary is

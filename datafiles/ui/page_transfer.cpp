@@ -1063,8 +1063,12 @@ void CPageTransfer::OnLoadTextGrid()
         return;
     {
         DocFileDialogRequest request;
-        request.defaultExtension = QStringLiteral("TextGrid");
-        request.filter = QStringLiteral("Praat TextGrid files (*.TextGrid) |*.TextGrid|All Files (*.*) |*.*||");
+        // The TextGrid's text forms: Praat's, its ".txt" copies (DECODA's in lower case) and CGN's.
+        request.defaultExtension = QStringLiteral("txt");
+        request.filter = QStringLiteral(
+            "TextGrid Files (*.TextGrid) |*.TextGrid;|TextGrid Text Files (*.TextGrid.txt) |*.TextGrid.txt;|DECODA "
+            "TextGrid Files (*.textgrid.txt) |*.textgrid.txt;|CGN TextGrid Files (*.awd) |*.awd;|All Files (*.*) "
+            "|*.*||");
         if (!soundPath.isEmpty())
             request.initialName = CTextGridWriter::TextGridSavePath(soundPath);
         const CFileDialogTitle title(QStringLiteral("Open the TextGrid"));

@@ -189,3 +189,61 @@ TEST(AnalorWriter, PointsReadTheFrameCentredOnThemAndStopAtEscape)
         CAnalorWriter::SamplePoints(analysis, [&asked] { return ++asked > 700; });
     EXPECT_EQ(stopped.size(), 700u);
 }
+
+// The export's first page: a span of trunc(width x 5 / 1000) s kept within 1 to 5 s, from the sound's
+// start, at the pane's width, and no longer than the sound.
+TEST(AnalorWriter, FirstPageSpansTheWidthTimesFiveMilliseconds)
+{
+    const struct {
+        int width;
+        uint64_t frames;
+        uint32_t rate;
+        uint32_t end;
+    } cases[] = {
+        {1400, 22050 * 60, 22050, 5 * 22050}, // 7 s, kept at 5 s
+        {1000, 16000 * 60, 16000, 5 * 16000},
+        {999, 16000 * 60, 16000, 4 * 16000},  // trunc(4.995)
+        {640, 44100 * 10, 44100, 3 * 44100},
+        {300, 8000 * 10, 8000, 8000},          // trunc(1.5)
+        {150, 8000 * 10, 8000, 8000},          // 0.75 s, kept at 1 s
+        {1400, 33000, 16000, 33000},           // a sound shorter than the page
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const ANALORPAGES page = CAnalorWriter::FirstPage(c.frames, c.rate, c.width);
+        EXPECT_EQ(page.begin, 0u);
+        EXPECT_EQ(page.end, c.end);
+        EXPECT_EQ(page.width, c.width);
+    }
+}
+
+// With the pane's pages, every point s reads column c = trunc((s + h - b) x W / span) of the page [b,
+// b + span) that holds s + h, computed at W columns: pages of 5 s from the start of a 12 s sound, the
+// last one, which would run past the end, pulled back to end with the sound (7 to 12 s). Escape stops
+// the scan before the next point here too.
+TEST(AnalorWriter, PagedPointsReadTheirPagesColumnAndStopAtEscape)
+{
+    const uint32_t rate = 16000, frames = rate * 12;
+    const int width = 1400;
+    PositionAnalysis analysis(frames);
+    const ANALORPAGES first = CAnalorWriter::FirstPage(frames, rate, width);
+    ASSERT_EQ(first.end, 5 * rate);
+    // The pane's pass without post-processing: each column holds its frame's value.
+    FramePassRequest plain;
+    plain.postProcessing = 0;
+    const std::vector<ANALORPOINT> points = CAnalorWriter::SamplePoints(analysis, {}, &plain, {}, &first);
+    ASSERT_EQ(points.size(), 1199u);
+    const uint64_t span = 5 * rate;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const uint64_t x = std::min<uint64_t>(points[i].sample + 256, frames - 1);
+        const uint64_t b = x < span ? 0 : x < 2 * span ? span : frames - span;
+        const uint64_t c = std::clamp<uint64_t>((x - b) * width / span, 1, width - 1);
+        const uint64_t columnSample = b + c * span / width;
+        ASSERT_EQ(points[i].fo, columnSample / 4) << i;
+        ASSERT_EQ(points[i].intensity, columnSample % 90) << i;
+    }
+    int asked = 0;
+    const std::vector<ANALORPOINT> stopped =
+        CAnalorWriter::SamplePoints(analysis, [&asked] { return ++asked > 700; }, &plain, {}, &first);
+    EXPECT_EQ(stopped.size(), 700u);
+}

@@ -462,3 +462,117 @@ TEST_F(CorpusImports, AnalorExportWritesThePanesDrawnFoAtEveryPoint)
                                       << differ.mid(0, 12).join(u"; ").toStdString();
     }
 }
+
+// The analysis pane drawn right to left (the Align page's "Right to left", 1495) holds its columns
+// mirrored; the Analor export still writes each point's own Fo and intensity: the file is the one the
+// pane drawn left to right gives.
+TEST_F(CorpusImports, AnalorExportIsTheSameWithThePaneDrawnRightToLeft)
+{
+    ShowFrame(QSize(1400, 900));
+    QString sound = QString::fromStdString(testkit::DataFile("speech_fo.wav"));
+    ASSERT_TRUE(Doc().OpenSoundByPath(sound));
+    GetActiveLayerView()->SetDisplayRange(0, int(Doc().m_audio.m_nValidFrames));
+    QApplication::processEvents();
+    const auto exported = [&](const QString& name) {
+        m_chosenPath = Path(name);
+        TriggerAction(ID_ANALOR_EXPORT);
+        QFile f(m_chosenPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray leftToRight = exported(QStringLiteral("ltr.xml"));
+    ASSERT_TRUE(leftToRight.contains("<point time="));
+
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
+    auto* rtl = m_frame->GetPage(PAGE_ALIGN)->findChild<QCheckBox*>(QStringLiteral("IDC_1495"));
+    ASSERT_NE(rtl, nullptr);
+    rtl->click();
+    QApplication::processEvents();
+    ASSERT_EQ(View().RightToLeft, 1);
+    View().grab();
+    const QByteArray rightToLeft = exported(QStringLiteral("rtl.xml"));
+    EXPECT_EQ(rightToLeft, leftToRight);
+    rtl->click();
+}
+
+// A sound longer than one page (7.2 s, pages of 4 or 5 s): the export shows the sound a page at a time from its start, each page
+// a span of trunc(W x 5 / 1000) s (1 to 5 s) at the pane's W columns, whatever the zoom the pane was
+// left at, and reads each point from the page's columns. Scrolled to the end, the pane shows the span
+// that ends with the sound. Every point is compared with the pane drawing those two pages.
+TEST_F(CorpusImports, AnalorExportPagesTheSoundFromItsStartAtThePanesWidth)
+{
+    ShowFrame(QSize(1400, 900));
+    const int rate = 16000;
+    // Vowels at rising pitches with pauses and noise between them: 7.2 s.
+    std::vector<int16_t> samples;
+    for (int k = 0; k < 8; ++k) {
+        const auto vowel = testkit::Vowel(100.0 + 15.0 * k, {{500, 80}, {1500, 100}, {2500, 120}}, 0.55, rate);
+        const auto noise = testkit::Noise(0.1, rate, 2000.0, uint32_t(k + 1));
+        const auto pause = testkit::Silence(0.25, rate);
+        samples.insert(samples.end(), vowel.begin(), vowel.end());
+        samples.insert(samples.end(), pause.begin(), pause.end());
+        samples.insert(samples.end(), noise.begin(), noise.end());
+    }
+    QString sound = Path(QStringLiteral("vowels.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(sound.toStdString(), samples, rate, 1));
+    ASSERT_TRUE(Doc().OpenSoundByPath(sound));
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    CWaveView& pane = *GetActiveLayerView();
+    // The user left the pane zoomed on a quarter second in the middle.
+    pane.SetDisplayRange(int(3 * rate), int(3 * rate + rate / 4));
+    QApplication::processEvents();
+    m_chosenPath = Path(QStringLiteral("vowels.xml"));
+    TriggerAction(ID_ANALOR_EXPORT);
+    QFile f(m_chosenPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(f.readAll());
+
+    const int width = View().CurveWidth();
+    ASSERT_GE(width, 800) << "a page of 4 or 5 s";
+    const uint32_t span = uint32_t(std::clamp(width * 5 / 1000, 1, 5)) * uint32_t(rate);
+    ASSERT_GT(frames, span);
+    ASSERT_LT(frames, 2 * span);
+    CAudioBufferColumnAnalysis analysis(Doc().m_audio);
+    const uint64_t h = uint64_t(analysis.FftSize() / 2);
+    // The pane's columns over each of the two pages, drawn as it draws them.
+    const uint32_t pageBegins[2] = {0, frames - span};
+    std::vector<SCREENCOLUMN> drawn[2];
+    for (int p = 0; p < 2; ++p) {
+        pane.m_nFirstSample = pageBegins[p];
+        pane.m_nShownWidth = span;
+        pane.m_nShownBegin = pageBegins[p];
+        pane.m_nShownEnd = pageBegins[p] + span;
+        pane.update();
+        View().RefreshPane();
+        View().grab();
+        uint32_t b = 0, e = 0;
+        View().GetDisplayRange(b, e);
+        ASSERT_EQ(b, pageBegins[p]);
+        ASSERT_EQ(e, pageBegins[p] + span);
+        for (int c = 0; c < width; ++c)
+            drawn[p].push_back(View().ScreenColumns()[size_t(c)]);
+    }
+    static const QRegularExpression point(
+        QStringLiteral("<point time=\"([0-9.]+) \" value=\"([0-9]+)\" intensity=\"([0-9]+)\""));
+    int points = 0, voiced = 0;
+    QStringList differ;
+    for (auto it = point.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        ++points;
+        const uint64_t s = uint64_t(points) * rate / 100 + 2;
+        const uint64_t x = std::min<uint64_t>(s + h, frames - 1);
+        const int p = x < span ? 0 : 1;
+        const int c = int(std::clamp<uint64_t>((x - pageBegins[p]) * uint64_t(width) / span, 1, uint64_t(width - 1)));
+        const int paneFo = std::max(0, drawn[p][size_t(c)].ColumnFZero);
+        const int paneIntensity = std::max(0, drawn[p][size_t(c)].ColumnIntensity);
+        voiced += paneFo > 0;
+        if (m.captured(2).toInt() != paneFo || m.captured(3).toInt() != paneIntensity)
+            differ << QStringLiteral("%1 s: file %2 Hz %3 dB, pane %4 Hz %5 dB")
+                          .arg(m.captured(1), m.captured(2), m.captured(3))
+                          .arg(paneFo)
+                          .arg(paneIntensity);
+    }
+    EXPECT_EQ(points, int(uint64_t(frames) * 100 / rate) - 1);
+    EXPECT_GT(voiced, points / 3) << "the vowels";
+    EXPECT_TRUE(differ.isEmpty()) << differ.size() << " of " << points << " points differ: "
+                                  << differ.mid(0, 12).join(u"; ").toStdString();
+}

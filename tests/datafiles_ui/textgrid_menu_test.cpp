@@ -147,6 +147,11 @@ TEST_F(TextGridMenu, WithoutASoundTheTextGridChosenForTheSoundIsRefused)
     ASSERT_EQ(m_requests.size(), 2u);
     EXPECT_EQ(m_titles[1], QStringLiteral("Open the TextGrid"));
     EXPECT_EQ(m_requests[1].initialName, Path("talk.TextGrid"));
+    EXPECT_EQ(m_requests[1].filter,
+              QStringLiteral("TextGrid Files (*.TextGrid) |*.TextGrid;|TextGrid Text Files (*.TextGrid.txt) "
+                             "|*.TextGrid.txt;|DECODA TextGrid Files (*.textgrid.txt) |*.textgrid.txt;|CGN TextGrid "
+                             "Files (*.awd) |*.awd;|All Files (*.*) |*.*||"));
+    EXPECT_EQ(m_requests[1].defaultExtension, QStringLiteral("txt"));
     EXPECT_EQ(Doc().m_strWaveFile, Path("talk.wav"));
     ExpectGridLayers();
     // The window still names its sound, and so does the question before it closes.

@@ -111,6 +111,13 @@ TEST_F(TranscriptionButtonsTest, EachButtonReadsItsFormat)
          "Marie",
          "oui ",
          "txt"},
+        // Windows line ends and an empty line before the timed line: the empty line is passed over.
+        {"PFC, CR LF",
+         1678,
+         {sound, Write(QStringLiteral("pfc_crlf.txt"), "\r\n0.5:1.0 oui\r\n")},
+         "L 1",
+         "oui ",
+         "txt"},
         {"SBC",
          2469,
          {sound, Write(QStringLiteral("talk.trn"), "0.50\t1.00\tJo:\tyes\n")},
@@ -252,10 +259,14 @@ TEST_F(TranscriptionButtonsTest, EveryLoadPreparesTheAlignPageAndTurnsTheVideoSo
         int button;
         std::vector<QString> answers; // empty: every dialog cancelled
         bool reads;                   // the file is read
+        bool soundOff = false;        // the sound was chosen, then the file's dialog cancelled
     } cases[] = {
         {"Transcriber", 1670, {trs}, true},
         {"Transcriber cancelled", 1670, {}, false},
         {"TSV cancelled", 2470, {}, false},
+        // The sound chosen and the TSV file's dialog cancelled: the import read nothing, and the
+        // page's closing steps still turn the video's own sound off.
+        {"TSV file cancelled", 2470, {sound}, false, true},
         {"ALG cancelled", 1677, {}, false},
         {"PFC cancelled", 1678, {}, false},
         {"Praat", 1668, {sound, grid}, true},
@@ -287,8 +298,12 @@ TEST_F(TranscriptionButtonsTest, EveryLoadPreparesTheAlignPageAndTurnsTheVideoSo
             EXPECT_EQ(avi->VideoSound(), 0);
             EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_ALIGN);
         } else {
-            EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_FILE);
+            if (!c.soundOff) // a sound opened shows the page a sound load shows
+                EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_FILE);
+            EXPECT_TRUE(Doc().m_audio.LayerTables[0].IsEmpty());
         }
+        if (c.soundOff)
+            EXPECT_EQ(avi->VideoSound(), 0);
     }
 }
 
