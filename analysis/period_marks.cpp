@@ -213,7 +213,7 @@ std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const s
             const int64_t at = std::llround(t);
             double r = 0.0;
             double lag = BestCycleLag(v, at, int64_t(std::lround(guide)), lo, hi, &r);
-            if (lag <= 0.0 || r < kCycleVoicing)
+            if (lag <= 0.0 || r < kCycleContinuation)
                 break;
             // Three or two cycles match each other as well as one: at the stretch's first cycle,
             // where the cycle matches nearly as well a third or a half of that lag later, that part

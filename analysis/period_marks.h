@@ -41,12 +41,16 @@ double BestCycleLag(const PcmChannelView& v, int64_t at, int64_t length, int lo,
 // frame Fo an octave or a fifth off (foAt(sample), Hz, 0 unvoiced, read only for the first cycle
 // where it agrees) can neither double a period nor break the stretch. A stretch neither starts nor
 // goes on in a silent cycle (below a hundredth of the sound's peak). A
-// stretch ends where the cycles stop resembling each other (correlation below kCycleVoicing). A
+// stretch ends where the cycles stop resembling each other (correlation below kCycleContinuation). A
 // detected mark from which no cycle follows is kept only when the cycle before it matches it; where
 // no periodicity is found at any lag, the detected mark is kept as it is. A
 // mark whose sample is below a hundredth of the sound's peak (silence that a voiced frame reaches
 // over) is never kept.
 constexpr double kCycleVoicing = 0.45;
+// A stretch goes on only while each cycle matches the one before it at least this well: below it (a
+// voice turning creaky or breathy, a consonant), the marks of a chain that keeps going pile up cycles
+// of uncertain length, where the stretch ends and the next one starts on a detected mark.
+constexpr double kCycleContinuation = 0.8;
 std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const std::vector<int32_t>& detected,
                                       int fmin, int fmax, const std::function<int(int64_t)>& foAt = {});
 
