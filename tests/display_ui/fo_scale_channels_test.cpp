@@ -75,19 +75,23 @@ TEST_F(PaneTest, StereoSoundWithTwoEqualChannelsDrawsTwoEqualCurves)
     ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Interleave(voice, voice), 22050, 2));
     ASSERT_TRUE(Doc().OpenSoundByPath(path));
     ShowAll();
-    View().FZeroOn = View().FZero2On = 1;
-    View().IntensityOn = View().Intensity2On = 1;
-    View().RefreshPane();
-    Paint();
-    const int w = View().CurveWidth();
-    int voiced = 0, differing = 0, intensityDiffering = 0;
-    for (int i = 1; i < w; ++i) {
-        const SCREENCOLUMN& c = View().ScreenColumns()[size_t(i)];
-        voiced += c.ColumnFZero > 0;
-        differing += c.ColumnFZero != c.ColumnFZero2;
-        intensityDiffering += c.ColumnIntensity != c.ColumnIntensity2;
+    for (const int check : {0, 1}) {
+        SCOPED_TRACE(check);
+        View().FZeroQualityCheck = check;
+        View().FZeroOn = View().FZero2On = 1;
+        View().IntensityOn = View().Intensity2On = 1;
+        View().RefreshPane();
+        Paint();
+        const int w = View().CurveWidth();
+        int voiced = 0, differing = 0, intensityDiffering = 0;
+        for (int i = 1; i < w; ++i) {
+            const SCREENCOLUMN& c = View().ScreenColumns()[size_t(i)];
+            voiced += c.ColumnFZero > 0;
+            differing += c.ColumnFZero != c.ColumnFZero2;
+            intensityDiffering += c.ColumnIntensity != c.ColumnIntensity2;
+        }
+        EXPECT_GT(voiced, w / 2);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(intensityDiffering, 0);
     }
-    EXPECT_GT(voiced, w / 2);
-    EXPECT_EQ(differing, 0);
-    EXPECT_EQ(intensityDiffering, 0);
 }
