@@ -147,28 +147,40 @@ std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const s
     size_t i = 0;
     while (i < detected.size() && int(out.size()) < kMaxPeriodMarks) {
         double t = detected[i];
-        double period = framePeriod(t);
-        if (period <= 0.0) {
-            // Without a frame Fo, the period where the stretch starts: the shortest lag that
-            // correlates nearly as well as the best one (a multiple of the period correlates as well
-            // as the period itself).
+        double period = 0.0;
+        {
+            // The period where the stretch starts, read from the sound that follows the mark. Where
+            // the frame has an Fo, the lag near its period that correlates best, if it correlates
+            // nearly as well as the best lag of all; otherwise the shortest lag that does (a multiple
+            // of the period correlates as well as the period itself). A frame Fo a third or a half of
+            // the voice's is mended at the first cycle below.
             std::vector<double> c(size_t(maxLag - minLag + 1));
             double top = 0.0;
             for (int lag = minLag; lag <= maxLag; ++lag) {
-                c[size_t(lag - minLag)] =
-                    SegmentCorrelation(v, int64_t(t) - maxLag / 2, int64_t(t) - maxLag / 2 + lag, maxLag);
+                c[size_t(lag - minLag)] = SegmentCorrelation(v, int64_t(t), int64_t(t) + lag, maxLag);
                 top = std::max(top, c[size_t(lag - minLag)]);
             }
-            if (top >= kCycleVoicing)
-                for (int lag = minLag; lag <= maxLag; ++lag) {
-                    const double here = c[size_t(lag - minLag)];
-                    const bool peak = (lag == minLag || here >= c[size_t(lag - minLag - 1)]) &&
-                                      (lag == maxLag || here >= c[size_t(lag - minLag + 1)]);
-                    if (peak && here >= 0.9 * top) {
+            const auto correlationPeak = [&](int lag) {
+                const double here = c[size_t(lag - minLag)];
+                return (lag == minLag || here >= c[size_t(lag - minLag - 1)]) &&
+                       (lag == maxLag || here >= c[size_t(lag - minLag + 1)]) && here >= 0.9 * top;
+            };
+            const double framed = framePeriod(t);
+            if (top >= kCycleVoicing) {
+                if (framed > 0.0)
+                    for (int lag = std::max(minLag, int(std::floor(framed * 0.8)));
+                         lag <= std::min(maxLag, int(std::ceil(framed * 1.25))); ++lag)
+                        if (correlationPeak(lag) &&
+                            (period <= 0.0 || c[size_t(lag - minLag)] > c[size_t(int(period) - minLag)]))
+                            period = lag;
+                for (int lag = minLag; period <= 0.0 && lag <= maxLag; ++lag)
+                    if (correlationPeak(lag))
                         period = lag;
-                        break;
-                    }
-                }
+            }
+            // Without periodicity in the sound, a voiced frame's period starts a stretch that must
+            // find its next cycle (or match the one before) to keep its mark.
+            if (period <= 0.0)
+                period = framed;
         }
         if (period <= 0.0) {
             // A detected mark without periodicity is kept, unless it marks no sound at all (its
@@ -186,33 +198,41 @@ std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const s
         const size_t stretchStart = out.size();
         out.push_back(int32_t(std::lround(t)));
         while (int(out.size()) < kMaxPeriodMarks) {
-            // The frame Fo leads the search where it has one: two cycles match each other as well as
-            // one, and a search led by the previous lag alone keeps a doubled period once it took one.
+            // The stretch's own last period leads the search for the next cycle: a voice's period
+            // changes little from one cycle to the next, while the frame Fo (one value per frame of
+            // tens of milliseconds) jumps by an octave or a fifth where the voice is irregular, and a
+            // search led by it then misses the cycle (a double period, or a stretch broken off and
+            // started again on another lobe of the cycle). The frame Fo is read only for the first
+            // cycle, and only where it agrees with the period the stretch started on.
+            const bool firstCycle = out.size() == stretchStart + 1;
             const double expected = framePeriod(t);
-            const double guide = expected > 0.0 ? expected : period;
+            const double guide =
+                firstCycle && expected >= 0.8 * period && expected <= 1.25 * period ? expected : period;
             const int lo = std::max(minLag, int(std::floor(guide * 0.8)));
             const int hi = std::min(maxLag, int(std::ceil(guide * 1.25)));
             const int64_t at = std::llround(t);
             double r = 0.0;
             double lag = BestCycleLag(v, at, int64_t(std::lround(guide)), lo, hi, &r);
-            if (lag <= 0.0 || r < kCycleVoicing)
+            if (lag <= 0.0 || r < kCycleContinuation)
                 break;
-            // A frame Fo an octave below the voice gives a period of two cycles, which match each
-            // other as well as one: where the cycle matches nearly as well half that lag later, the
-            // half is the period, at the stretch's first cycle or when the stretch's last period was
-            // that short already (the ringing of a formant after the voice ends is not taken for
-            // cycles).
-            if (const double half = 0.5 * lag;
-                half >= minLag && (out.size() == stretchStart + 1 || (half >= 0.8 * period && half <= 1.25 * period))) {
-                double halfR = 0.0;
-                const double halfLag =
-                    BestCycleLag(v, at, int64_t(std::lround(half)), std::max(minLag, int(std::floor(half * 0.8))),
-                                 int(std::ceil(half * 1.25)), &halfR);
-                if (halfLag > 0.0 && halfR >= kCycleVoicing && halfR >= 0.9 * r) {
-                    lag = halfLag;
-                    r = halfR;
+            // Three or two cycles match each other as well as one: at the stretch's first cycle,
+            // where the cycle matches nearly as well a third or a half of that lag later, that part
+            // is the period. Afterwards the search, led by the last period, cannot reach a multiple.
+            if (firstCycle)
+                for (int parts = 3; parts >= 2; --parts) {
+                    const double part = lag / parts;
+                    if (part < minLag)
+                        continue;
+                    double partR = 0.0;
+                    const double partLag =
+                        BestCycleLag(v, at, int64_t(std::lround(part)), std::max(minLag, int(std::floor(part * 0.8))),
+                                     int(std::ceil(part * 1.25)), &partR);
+                    if (partLag > 0.0 && partR >= kCycleVoicing && partR >= 0.9 * r) {
+                        lag = partLag;
+                        r = partR;
+                        break;
+                    }
                 }
-            }
             // The point t of this cycle matches the point t + lag of the next one; the stretch ends
             // where that cycle is silent (a constant stretch matches itself at any lag).
             t += lag;
@@ -234,8 +254,10 @@ std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const s
             if (silent(out.back()) || back <= 0.0 || r < kCycleVoicing)
                 out.pop_back();
         }
-        // The detected marks this stretch has covered are passed.
-        while (i < detected.size() && double(detected[i]) <= t + period / 2)
+        // The detected marks this stretch has covered are passed, and those less than 0.8 of a
+        // period after its last mark: a stretch started there, on another lobe of the same cycle,
+        // would give a period a fraction of the voice's.
+        while (i < detected.size() && double(detected[i]) <= t + 0.8 * period)
             ++i;
     }
     return out;

@@ -34,19 +34,23 @@ double BestCycleLag(const PcmChannelView& v, int64_t at, int64_t length, int lo,
 
 // Marks that land on the cycles: from each detected mark that does not fall within an aligned
 // stretch, the marks follow the waveform one cycle at a time, each the previous one moved by the
-// lag at which the cycle best matches the next, so that every mark sits at the same point of its
-// cycle whatever the noise or the cycle's amplitude. The lag is searched within 0.8 to 1.25 of the
-// period the frame Fo gives there (foAt(sample), Hz, 0 unvoiced), or of the previous lag where the
-// frame has no Fo in [fmin, fmax]: the frame Fo keeps the marks from taking two cycles for one, and
-// where the cycle matches nearly as well at half the lag found (a frame Fo an octave low), the half
-// is taken. A stretch neither starts nor goes on in a silent cycle (below a hundredth of the
-// sound's peak). A
-// stretch ends where the cycles stop resembling each other (correlation below kCycleVoicing). A
+// lag at which the cycle best matches the next. A stretch starts on the period the sound shows after
+// its first mark (near the frame Fo's period where a lag there correlates nearly as well as the best
+// one, else the shortest lag that does; a third or a half of the first lag found when the cycle
+// matches nearly as well there); each later lag is searched within 0.8 to 1.25 of the stretch's last period, so a
+// frame Fo an octave or a fifth off (foAt(sample), Hz, 0 unvoiced, read only for the first cycle
+// where it agrees) can neither double a period nor break the stretch. A stretch neither starts nor
+// goes on in a silent cycle (below a hundredth of the sound's peak). A
+// stretch ends where the cycles stop resembling each other (correlation below kCycleContinuation). A
 // detected mark from which no cycle follows is kept only when the cycle before it matches it; where
-// no periodicity is found at any lag (no frame Fo to lead), the detected mark is kept as it is. A
+// no periodicity is found at any lag, the detected mark is kept as it is. A
 // mark whose sample is below a hundredth of the sound's peak (silence that a voiced frame reaches
 // over) is never kept.
 constexpr double kCycleVoicing = 0.45;
+// A stretch goes on only while each cycle matches the one before it at least this well: below it (a
+// voice turning creaky or breathy, a consonant), the marks of a chain that keeps going pile up cycles
+// of uncertain length, where the stretch ends and the next one starts on a detected mark.
+constexpr double kCycleContinuation = 0.8;
 std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const std::vector<int32_t>& detected,
                                       int fmin, int fmax, const std::function<int(int64_t)>& foAt = {});
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "analysis/audio_buffer_fo.h"
 #include "analysis/period_marks.h"
@@ -440,4 +441,29 @@ VoiceReport AnalyzeVoiceRange(CAudioBufferFo& buffer, int64_t start, int64_t end
         return {};
     buffer.DetectAllPeriodMarks(int(start), int(end));
     return MeasureVoiceWithMarks(buffer, start, end, settings);
+}
+
+MarkIntervals MeasureMarkIntervals(std::span<const int32_t> marks)
+{
+    MarkIntervals m;
+    m.count = marks.size();
+    for (size_t i = 1; i < marks.size(); ++i) {
+        const int32_t d = marks[i] - marks[i - 1];
+        m.shortest = i == 1 ? d : std::min(m.shortest, d);
+        m.longest = i == 1 ? d : std::max(m.longest, d);
+    }
+    return m;
+}
+
+std::string VoiceReportLine(const VoiceReport& r, std::span<const int32_t> marks, int rate)
+{
+    const MarkIntervals m = MeasureMarkIntervals(marks);
+    const double msPerSample = rate > 0 ? 1000.0 / rate : 0.0;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "jitter_local_percent=%.3f shimmer_local_percent=%.3f hnr_db=%.2f voice_breaks=%d periods=%zu "
+                  "min_period_ms=%.3f max_period_ms=%.3f",
+                  r.jitterLocal * 100.0, r.shimmerLocal * 100.0, r.hnrDb, r.voiceBreaks, m.count,
+                  m.shortest * msPerSample, m.longest * msPerSample);
+    return line;
 }

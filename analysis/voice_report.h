@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "analysis/frame_engine.h"
@@ -69,3 +70,19 @@ VoiceReport AnalyzeVoiceRange(CAudioBufferFo& buffer, int64_t start, int64_t end
 // The measures with the marks the buffer holds now (no detection).
 VoiceReport MeasureVoiceWithMarks(const CAudioBufferFo& buffer, int64_t start, int64_t end,
                                   const VoiceSettings& settings = {});
+
+// The marks' count and the shortest and the longest interval between consecutive marks (samples; 0
+// with fewer than two marks). The marks are taken in the order given.
+struct MarkIntervals {
+    size_t count = 0;
+    int32_t shortest = 0;
+    int32_t longest = 0;
+};
+MarkIntervals MeasureMarkIntervals(std::span<const int32_t> marks);
+
+// The one line bench/voice_report prints for a sound: the report and its period marks,
+//   jitter_local_percent=… shimmer_local_percent=… hnr_db=… voice_breaks=… periods=N
+//   min_period_ms=… max_period_ms=…
+// periods being the marks over the whole sound and the two intervals those of MeasureMarkIntervals
+// in milliseconds at the rate.
+std::string VoiceReportLine(const VoiceReport& r, std::span<const int32_t> marks, int rate);

@@ -1,6 +1,10 @@
 // voice_report <file.wav>
 // Prints the Period page's voice analysis of a whole WAVE file on one line:
-//   jitter_local_percent=… shimmer_local_percent=… hnr_db=… voice_breaks=…
+//   jitter_local_percent=… shimmer_local_percent=… hnr_db=… voice_breaks=… periods=… min_period_ms=…
+//   max_period_ms=…
+// periods is the number of period marks over the whole sound, min_period_ms and max_period_ms the
+// shortest and the longest interval between two consecutive marks, so that the marks can be checked
+// from outside (analysis/voice_report.cpp, VoiceReportLine).
 // The file gets the analysis settings a sound opened in the program gets (the frame size of its
 // rate, the comb contrast); the period marks are detected over the whole sound and measured by
 // analysis/voice_report.cpp, as the page does with its "Buffer" scope.
@@ -27,7 +31,6 @@ int main(int argc, char** argv)
     buffer.ComputePeakLevel(0, buffer.m_nValidFrames);
 
     const VoiceReport r = AnalyzeVoiceRange(buffer, 0, buffer.ValidSampleFrames());
-    std::printf("jitter_local_percent=%.3f shimmer_local_percent=%.3f hnr_db=%.2f voice_breaks=%d\n",
-                r.jitterLocal * 100.0, r.shimmerLocal * 100.0, r.hnrDb, r.voiceBreaks);
+    std::printf("%s\n", VoiceReportLine(r, buffer.m_periodMarks, int(buffer.m_nSampleRate)).c_str());
     return 0;
 }

@@ -48,6 +48,9 @@ struct Vowel {
     double trueJitter = 0.0;  // local jitter of the pulse train, fraction
     double trueShimmer = 0.0; // local shimmer of the pulse amplitudes, fraction
     int pulses = 0;
+    // The excitation of each pulse (samples, fractional): the impulse itself, or the instant a flow
+    // pulse closes (where its derivative is most negative, the cycle's main excitation).
+    std::vector<double> pulseTimes;
 };
 
 // A unit impulse at a fractional sample time, band-limited (Hann-windowed sinc, 0.45 of the rate),
@@ -149,6 +152,7 @@ inline Vowel MakeVowel(const VowelSpec& spec)
                               spec.speedQuotient);
         else
             AddImpulse(x, t, a);
+        out.pulseTimes.push_back(flow ? t + spec.openQuotient * meanPeriod : t);
         amplitudes.push_back(a);
         t += p;
         if (t < double(n) - 0.01 * rate)
@@ -257,6 +261,31 @@ inline std::vector<VowelSpec> OtherVoices()
          .source = r, .formants = female_e},
         {.name = "noise_10db_110", .fo = 110.0, .jitter = 0.005, .snrDb = 10.0, .rate = 44100, .seed = 20,
          .source = r, .formants = male_o},
+    };
+}
+
+// Jittered voices from 150 to 220 Hz, where a mark that follows the previous one by a lag alone
+// loses the cycles: pulse trains and flow pulses with 2 and 3 % period perturbation, some with
+// amplitude perturbation, and some in noise at 20 dB.
+inline std::vector<VowelSpec> JitteredVowels()
+{
+    const std::vector<Formant> male_i = {{280.0, 60.0}, {2250.0, 100.0}, {2900.0, 150.0}, {3500.0, 200.0}};
+    const std::vector<Formant> female_e = {{560.0, 90.0}, {2100.0, 120.0}, {2950.0, 170.0}, {4000.0, 250.0}};
+    const GlottalSource r = GlottalSource::RosenbergFlow;
+    return {
+        {.name = "jitter_3_150", .fo = 150.0, .jitter = 0.03, .seed = 31},
+        {.name = "jitter_3_165", .fo = 165.0, .jitter = 0.03, .seed = 32},
+        {.name = "jitter_3_180", .fo = 180.0, .jitter = 0.03, .seed = 33},
+        {.name = "jitter_2_200", .fo = 200.0, .jitter = 0.02, .seed = 34},
+        {.name = "jitter_3_220", .fo = 220.0, .jitter = 0.03, .seed = 35},
+        {.name = "jitter_2_shimmer_5_190", .fo = 190.0, .jitter = 0.02, .shimmer = 0.05, .seed = 36},
+        {.name = "flow_jitter_3_160", .fo = 160.0, .jitter = 0.03, .seed = 37, .source = r, .formants = male_i},
+        {.name = "flow_jitter_2_210", .fo = 210.0, .jitter = 0.02, .seed = 38, .source = r, .formants = female_e},
+        {.name = "noise_20db_jitter_2_150", .fo = 150.0, .jitter = 0.02, .snrDb = 20.0, .seed = 39},
+        {.name = "noise_20db_jitter_3_180", .fo = 180.0, .jitter = 0.03, .snrDb = 20.0, .seed = 40},
+        {.name = "noise_20db_jitter_2_220", .fo = 220.0, .jitter = 0.02, .snrDb = 20.0, .seed = 41},
+        {.name = "noise_20db_flow_jitter_2_200", .fo = 200.0, .jitter = 0.02, .snrDb = 20.0, .seed = 42, .source = r,
+         .formants = female_e},
     };
 }
 

@@ -135,6 +135,14 @@ int WheelScrollOffset(const PaneGeometry& g, int delta)
 // ---------------------------------------------------------------------------------------------
 // Rows and values
 
+int AutomaticFZeroSize(int meanFZero, int fzeroMax, int size)
+{
+    if (fzeroMax == 0 || meanFZero <= 70)
+        return size;
+    const int64_t share = int64_t(meanFZero) * 2500 / fzeroMax;
+    return static_cast<int>(std::clamp<int64_t>(1000 - share, 0, 999));
+}
+
 int ValueAxes::FZeroSizeOf() const
 {
     return Set == 1 ? settings->FZero2Size : settings->FZeroSize;

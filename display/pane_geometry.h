@@ -81,6 +81,13 @@ struct ValueAxes {
     double FZeroTop() const;
 };
 
+// The Fo curve's size (per mille) the automatic scale gives for the mean Fo of the screen: the scale's
+// top at 2.5 times the mean, size = 1000 - mean x 2500 / fzeroMax, when the ceiling is not 0 and the
+// mean exceeds 70 Hz; otherwise `size` unchanged. A ceiling below 2.5 times the mean cannot reach
+// that top: the size is then 0 (the scale's top at the ceiling), never a negative size wrapped round
+// to a huge one that would squeeze the curve off the pane; and at most 999.
+int AutomaticFZeroSize(int meanFZero, int fzeroMax, int size);
+
 // Frequency (Hz) the spectrogram shows at a client row: the exact inverse of how its rows are drawn
 // (the band placed by Size and Position, stretched by the second harmonic); 0 outside the band.
 int YToSpectroFrequency(const ValueAxes& a, int y);

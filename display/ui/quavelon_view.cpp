@@ -612,7 +612,7 @@ void CAnalysisPane::RenderFull(uint32_t begin, uint32_t end)
             // Both sets' curves take the scale, so that the second channel's Fo (drawn over the
             // same margin scale, which is set 1's) reads true against it too.
             if (fmax != 0 && MeanFZero > 70)
-                FZeroSize = FZero2Size = std::clamp(1000 - MeanFZero * 2500 / fmax, 0, 999);
+                FZeroSize = FZero2Size = AutomaticFZeroSize(MeanFZero, fmax, FZeroSize);
         }
     }
     // Channels switched off or gone leave 0 in their column entries, not the last values drawn.

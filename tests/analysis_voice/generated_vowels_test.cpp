@@ -1,11 +1,13 @@
 // The voice report on vowels whose perturbation is known (bench/voice_vowels.h), set against Praat's
 // voice report of the same file in the same run (To PointProcess (periodic, cc): 75, 600; Get jitter
 // (local) and Get shimmer (local) with 0.0001, 0.02, 1.3, 1.6; To Harmonicity (cc): 0.01, 75, 0.1,
-// 1.0 -> Get mean). Two sets: the pulse-train vowels at 120 Hz, and other voices (Rosenberg flow
+// 1.0 -> Get mean). Three sets: the pulse-train vowels at 120 Hz, other voices (Rosenberg flow
 // pulses of other shapes, other vowels and rates, Fo from 80 to 400 Hz, clean, perturbed and in noise
-// at 20 and 10 dB). On each: one mark per pulse and no voice break (the vowels are steady), jitter
-// within a quarter of Praat's (or 0.15 percentage points), shimmer within a quarter (or 0.5 points),
-// HNR within 3 dB (a noiseless vowel: both above 40 dB).
+// at 20 and 10 dB), and jittered voices from 150 to 220 Hz, some in noise at 20 dB. On each: one mark
+// per pulse and no voice break (the vowels are steady), jitter within a quarter of Praat's (or 0.15
+// percentage points), shimmer within a quarter (or 0.5 points), HNR within 3 dB (a noiseless vowel:
+// both above 40 dB); and jitter and shimmer no further from the pulse train's own than Praat's are,
+// give or take the same quarter of Praat's figure (or 0.15 and 0.5 points).
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -67,6 +69,16 @@ void CheckAgainstPraat(const std::vector<voicekit::VowelSpec>& specs)
         const double jitter = ours.jitterLocal * 100.0, shimmer = ours.shimmerLocal * 100.0;
         EXPECT_NEAR(jitter, praat.jitterPercent, std::max(0.15, 0.25 * praat.jitterPercent));
         EXPECT_NEAR(shimmer, praat.shimmerPercent, std::max(0.5, 0.25 * praat.shimmerPercent));
+        // Within Praat's own agreement with the truth: the pulse train's perturbation is what both
+        // programs measure, and neither reads it exactly (noise and the formants' overlap of
+        // jittered cycles change the cycles' amplitudes).
+        const double trueJitter = vowel.trueJitter * 100.0, trueShimmer = vowel.trueShimmer * 100.0;
+        EXPECT_LE(std::abs(jitter - trueJitter),
+                  std::abs(praat.jitterPercent - trueJitter) + std::max(0.15, 0.25 * praat.jitterPercent))
+            << "truth " << trueJitter << ", Praat " << praat.jitterPercent << ", ours " << jitter;
+        EXPECT_LE(std::abs(shimmer - trueShimmer),
+                  std::abs(praat.shimmerPercent - trueShimmer) + std::max(0.5, 0.25 * praat.shimmerPercent))
+            << "truth " << trueShimmer << ", Praat " << praat.shimmerPercent << ", ours " << shimmer;
         ASSERT_TRUE(ours.hnrValid);
         // A vowel with neither perturbation nor noise whose pulses are band-limited repeats its
         // cycles to the last bit of its samples: it has no noise to measure, and both programs'
@@ -94,6 +106,12 @@ TEST(GeneratedVowels, OtherVoicesFrom80To400HzAgreeWithPraat)
 {
     QV_REQUIRE_TOOL("praat");
     CheckAgainstPraat(voicekit::OtherVoices());
+}
+
+TEST(GeneratedVowels, JitteredVoicesFrom150To220HzAgreeWithPraat)
+{
+    QV_REQUIRE_TOOL("praat");
+    CheckAgainstPraat(voicekit::JitteredVowels());
 }
 
 // The measure against the pulse train itself: on the pulse-train vowels (each pulse a band-limited

@@ -215,3 +215,39 @@ TEST(ValueRows, SpectrogramBandInTheLowerHalfReadsItsOwnFrequencies)
     ASSERT_GE(y, 250);
     EXPECT_NEAR(YToSpectroFrequency(a, y), 2000, 11025.0 / 250 + 1);
 }
+
+// The automatic Fo scale: its top at 2.5 times the mean Fo, size = 1000 - mean x 2500 / FZeroMax;
+// a ceiling below 2.5 times the mean leaves the size at 0 (top at the ceiling) where the unsigned
+// formula would wrap round; no ceiling, or a mean of 70 Hz or less, leaves the size as it was.
+TEST(ValueRows, AutomaticFoScaleStaysInRange)
+{
+    struct Case {
+        int mean, fmax, size, expected;
+    };
+    const Case cases[] = {
+        {120, 800, 10, 625},  // 1000 - 300000 / 800
+        {200, 800, 10, 375},  // top 500 Hz
+        {200, 500, 10, 0},    // exactly 2.5 times: top at the ceiling
+        {200, 499, 10, 0},    // just below: 1000 - 1002 would wrap
+        {200, 300, 10, 0},
+        {400, 100, 10, 0},
+        {71, 100000, 10, 999}, // the top a thousandth of the ceiling at most
+        {70, 800, 123, 123},   // no voiced mean
+        {0, 800, 123, 123},
+        {200, 0, 123, 123},    // no ceiling
+        {2000000, 800, 10, 0}, // no overflow of mean x 2500
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AutomaticFZeroSize(c.mean, c.fmax, c.size), c.expected) << c.mean << " " << c.fmax;
+    // With the size given, the scale's top lies at 2.5 times the mean or at the ceiling, whichever is
+    // lower, and the mean's own row stays inside the curve's height.
+    CAnalysisPaneSettings s;
+    for (const int fmax : {300, 450, 800, 1500}) {
+        s.FZeroSize = AutomaticFZeroSize(200, fmax, s.FZeroSize);
+        s.FZeroPosition = 100;
+        const ValueAxes a{&s, 400, fmax, 22050, 0};
+        EXPECT_NEAR(a.FZeroTop(), std::min(500.0, double(fmax)), 1.0) << fmax;
+        EXPECT_GT(FZeroToY(a, 200), 0) << fmax;
+        EXPECT_LT(FZeroToY(a, 200), 400) << fmax;
+    }
+}

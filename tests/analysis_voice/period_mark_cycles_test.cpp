@@ -1,0 +1,128 @@
+// The period marks of a whole sound, detected as the Period page's "Redo" detects them, on vowels
+// whose pulses are known (bench/voice_vowels.h): one mark per glottal cycle. The mark count stays
+// within 1 % of the pulses (at least one mark either way), and no interval between two consecutive
+// marks is shorter than 0.6 or longer than 1.6 times the true period where it lies (no half or double
+// period). The jittered voices from 150 to 220 Hz, with and without noise at 20 dB, are where marks
+// placed one lag after the previous one lost the cycles; the other sets keep what they had.
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/voice_report.h"
+#include "app/audio_buffer.h"
+#include "bench/tool_sound.h"
+#include "tests/common/signal_kit.h"
+#include "tests/common/voice_vowels_kit.h"
+
+namespace {
+
+struct CycleCheck {
+    size_t marks = 0;
+    int pulses = 0;
+    int outside = 0;         // intervals outside [0.6, 1.6] of the true period
+    double lowest = 0.0;     // the shortest interval over its true period
+    double highest = 0.0;    // the longest
+    std::string firstOutside; // where the first such interval lies
+};
+
+// Each interval of consecutive marks set against the true period of the pulses around its middle.
+CycleCheck CheckCycles(const std::vector<int32_t>& marks, const voicekit::Vowel& vowel, int rate)
+{
+    CycleCheck c;
+    c.marks = marks.size();
+    c.pulses = vowel.pulses;
+    c.lowest = 1e9;
+    const std::vector<double>& p = vowel.pulseTimes;
+    for (size_t i = 1; i < marks.size(); ++i) {
+        const double middle = 0.5 * (double(marks[i - 1]) + double(marks[i]));
+        auto next = std::upper_bound(p.begin(), p.end(), middle);
+        // Before the first pulse or after the last, the period of the nearest pair.
+        if (next == p.begin())
+            ++next;
+        if (next == p.end())
+            --next;
+        const double period = *next - *(next - 1);
+        const double ratio = double(marks[i] - marks[i - 1]) / period;
+        c.lowest = std::min(c.lowest, ratio);
+        c.highest = std::max(c.highest, ratio);
+        if (ratio < 0.6 || ratio > 1.6) {
+            if (c.outside == 0) {
+                char where[96];
+                std::snprintf(where, sizeof where, "%.4f s: %.2f periods", marks[i - 1] / double(rate), ratio);
+                c.firstOutside = where;
+            }
+            ++c.outside;
+        }
+    }
+    return c;
+}
+
+void ExpectOneMarkPerCycle(const std::vector<voicekit::VowelSpec>& specs)
+{
+    const QString dir = QString::fromStdString(testkit::TempDir());
+    for (const voicekit::VowelSpec& spec : specs) {
+        SCOPED_TRACE(spec.name);
+        const voicekit::Vowel vowel = testkit::MakeVoiceVowel(spec);
+        ASSERT_EQ(int(vowel.pulseTimes.size()), vowel.pulses);
+        const QString wav = dir + u'/' + QString::fromLatin1(spec.name) + QStringLiteral("_marks.wav");
+        ASSERT_TRUE(voicekit::WriteWave(wav.toStdString(), vowel.samples, spec.rate));
+        // Opened as the program opens a sound, the marks detected as "Redo" detects them.
+        CAudioBuffer b;
+        TRACKINGSELECTION record;
+        ASSERT_TRUE(LoadToolSound("period_mark_cycles_test", wav.toLocal8Bit().constData(), b, record));
+        b.SetAnalysisParams(record, 0);
+        b.ComputePeakLevel(0, b.m_nValidFrames);
+        b.DetectAllPeriodMarks(0, int(b.ValidSampleFrames()));
+        b.ReleaseAnalysisWindows();
+        const CycleCheck c = CheckCycles(b.m_periodMarks, vowel, spec.rate);
+        EXPECT_LE(std::abs(double(c.marks) - c.pulses), std::max(1.0, 0.01 * c.pulses))
+            << c.marks << " marks for " << c.pulses << " pulses";
+        EXPECT_EQ(c.outside, 0) << "first at " << c.firstOutside;
+        EXPECT_GE(c.lowest, 0.6);
+        EXPECT_LE(c.highest, 1.6);
+    }
+}
+
+TEST(PeriodMarkCycles, JitteredVoicesFrom150To220HzHaveOneMarkPerCycle)
+{
+    ExpectOneMarkPerCycle(voicekit::JitteredVowels());
+}
+
+TEST(PeriodMarkCycles, PulseTrainVowelsHaveOneMarkPerCycle)
+{
+    ExpectOneMarkPerCycle(voicekit::StandardVowels());
+}
+
+TEST(PeriodMarkCycles, OtherVoicesHaveOneMarkPerCycle)
+{
+    ExpectOneMarkPerCycle(voicekit::OtherVoices());
+}
+
+// The line bench/voice_report prints: the measures, then the marks' count and their shortest and
+// longest interval in milliseconds.
+TEST(PeriodMarkCycles, ReportLineGivesTheMarksCountAndExtremeIntervals)
+{
+    VoiceReport r;
+    r.jitterLocal = 0.0123;
+    r.shimmerLocal = 0.0456;
+    r.hnrDb = 21.5;
+    r.voiceBreaks = 2;
+    const std::vector<int32_t> marks = {100, 320, 551, 761, 1202};
+    EXPECT_EQ(VoiceReportLine(r, marks, 22050),
+              "jitter_local_percent=1.230 shimmer_local_percent=4.560 hnr_db=21.50 voice_breaks=2 periods=5 "
+              "min_period_ms=9.524 max_period_ms=20.000");
+    const MarkIntervals m = MeasureMarkIntervals(marks);
+    EXPECT_EQ(m.count, 5u);
+    EXPECT_EQ(m.shortest, 210);
+    EXPECT_EQ(m.longest, 441);
+    EXPECT_EQ(VoiceReportLine({}, std::vector<int32_t>{7}, 16000),
+              "jitter_local_percent=0.000 shimmer_local_percent=0.000 hnr_db=0.00 voice_breaks=0 periods=1 "
+              "min_period_ms=0.000 max_period_ms=0.000");
+}
+
+} // namespace
