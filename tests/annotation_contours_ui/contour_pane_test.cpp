@@ -98,14 +98,6 @@ public:
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
         QApplication::sendEvent(&View(), &press);
     }
-    // Ctrl Z over the pane, then Ctrl let go (the application keeps the modifiers of the last key
-    // event, and a click after it must not count as a Ctrl click).
-    void CtrlZ()
-    {
-        Key(Qt::Key_Z, Qt::ControlModifier);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
-        QApplication::sendEvent(&View(), &release);
-    }
     void MoveTo(int x, int y, Qt::MouseButtons buttons = Qt::NoButton)
     {
         Mouse(QEvent::MouseMove, Qt::NoButton, x, y, buttons);
@@ -266,7 +258,7 @@ TEST_F(ContourPaneTest, AbandoningABContourKeepsTheUndoOfTheLastEdit)
         EXPECT_EQ(Contours(), std::vector<SEGMENTITEM>{made[2]});
         EXPECT_FALSE(Doc().IsModified()) << "abandoning is no change of the document";
         EXPECT_EQ(Undo(), made);
-        CtrlZ();
+        ClickButton(CPageAnnotation::IDC_UNDO); // the contour undo, as Ctrl Z over the pane
         EXPECT_EQ(Contours(), made) << "the deleted chain comes back, the abandoned piece does not";
         EXPECT_EQ(m_page->List()->rowCount(), 3);
     }
@@ -483,7 +475,7 @@ TEST_F(ContourPaneTest, SyntheKeepsTheContoursAndTheUsersUndoCopy)
 }
 
 // The playback pumps events: a deletion made while "Synthe" plays is kept afterwards, and its undo
-// copy holds the contours with their own types, so Ctrl Z gives them back as they were and the list
+// copy holds the contours with their own types, so the undo gives them back as they were and the list
 // shows them.
 TEST_F(ContourPaneTest, AContourDeletedWhileSynthePlaysStaysDeletedAndUndoGivesItBackTyped)
 {
@@ -502,7 +494,7 @@ TEST_F(ContourPaneTest, AContourDeletedWhileSynthePlaysStaysDeletedAndUndoGivesI
     EXPECT_TRUE(Contours().empty()) << "the deletion made during the playback is kept";
     EXPECT_EQ(m_page->List()->rowCount(), 0);
     EXPECT_EQ(Undo(), contours) << "the undo copy holds the contours with their own types";
-    CtrlZ();
+    ClickButton(CPageAnnotation::IDC_UNDO); // the contour undo, as Ctrl Z over the pane
     EXPECT_EQ(Contours(), contours);
     EXPECT_EQ(m_page->List()->rowCount(), 2);
 }
