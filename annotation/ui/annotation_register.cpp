@@ -39,9 +39,20 @@ void RegisterAnnotationUi()
 {
     static CAnnotationRangeService s_range;
     static const CLinkOffer<IAnnotationRangeLink> s_rangeOffer{&s_range};
-    // The highlights and contours follow the cuts and insertions of the samples.
+    // The highlights and contours follow the cuts and insertions of the samples; the Annotation
+    // page's list then shows the contours' new times, and their old ones again after the undo.
     static const char s_blockEditFollower = 0;
-    CBlockEditFollowers::Add(&s_blockEditFollower, ShiftAnnotationsWithSamples);
+    CBlockEditFollowers::Add(&s_blockEditFollower, [](CAudioBuffer& audio, const CBlockEditShift& shift) {
+        CBlockEditFollowers::Undo undo = ShiftAnnotationsWithSamples(audio, shift);
+        if (!undo)
+            return undo;
+        CPageAnnotation::ContoursMovedWithSamples(audio);
+        CAudioBuffer* a = &audio;
+        return CBlockEditFollowers::Undo([a, undo = std::move(undo)] {
+            undo();
+            CPageAnnotation::ContoursMovedWithSamples(*a);
+        });
+    });
     CPageRegistry::Register({PAGE_ANNOTATION, QStringLiteral("CPageAnnotation"), QStringLiteral("Annotation"),
                              [](QWidget* parent) -> CSetupPage* { return new CPageAnnotationRelay(parent); }});
     CPageRegistry::Register({PAGE_MARKER, QStringLiteral("CPageMarker"), QStringLiteral("Highlight"),

@@ -219,14 +219,12 @@ void CPageAnnotation::DeleteLastContour(CQuavelonView& view)
     CQuavelonDoc* doc = view.GetDocument();
     if (!doc)
         return;
+    // Abandoning the item being drawn is no edit of the document: the undo copy stays the one of the
+    // user's last edit and the modified mark stays as it was.
     auto& items = doc->m_audio.m_contours;
-    if (items.empty()) {
-        ContoursChanged(doc, &view, false);
-        return;
-    }
-    doc->m_audio.m_contourUndo = items;
-    items.pop_back();
-    ContoursChanged(doc, &view);
+    if (!items.empty())
+        items.pop_back();
+    ContoursChanged(doc, &view, false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -577,23 +575,23 @@ bool CPageAnnotation::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseE
         break;
     }
     if (event.button == Qt::RightButton) {
-        if (ContourOpenIn(view) && !event.ctrl()) {
+        // Whatever the press does to the contours, the pane then clears the selection and stops
+        // the playback, as after any right press: the hook hands the press on.
+        if (event.ctrl())
+            return false;
+        view.setFocus();
+        if (ContourOpenIn(view)) {
             DeleteLastContour(view);
             view.Creating = 0;
             CloseOpenContour(view);
-            return true;
-        }
-        if (hit.kind == SEGMENT_HIT_JUNCTION) {
+        } else if (hit.kind == SEGMENT_HIT_JUNCTION) {
             MergeContours(view, a, b);
-            return true;
-        }
-        if (!event.ctrl()) {
+        } else if (hit.kind != SEGMENT_HIT_NONE && hit.kind != SEGMENT_HIT_MARK && (a != -1 || b != -1)) {
             // Over a contour: its types, Delete and Undo; elsewhere, with Shift and no selection,
-            // Undo alone. The pane then clears the selection as after any right press.
-            if (hit.kind != SEGMENT_HIT_NONE && hit.kind != SEGMENT_HIT_MARK && (a != -1 || b != -1))
-                ShowContourMenu(view, event.globalPos, a, b);
-            else if (event.shift() && !view.HasPaneSelection())
-                ShowUndoMenu(view, event.globalPos);
+            // Undo alone.
+            ShowContourMenu(view, event.globalPos, a, b);
+        } else if (event.shift() && !view.HasPaneSelection()) {
+            ShowUndoMenu(view, event.globalPos);
         }
         return false;
     }
@@ -672,14 +670,14 @@ void CPageAnnotation::AddDeleteEntry(QMenu& menu, CQuavelonView& view, int a, in
     });
 }
 
-void CPageAnnotation::AddUndoEntry(QMenu& menu, CQuavelonView& view)
+void CPageAnnotation::AddUndoEntry(QMenu& menu, CQuavelonView&)
 {
-    QPointer<CQuavelonView> pane(&view);
-    // The pane's contour undo, as Ctrl Z over it.
-    menu.addAction(QStringLiteral("Undo"), &menu, [pane] {
-        if (pane)
-            pane->OnUndoContours();
+    // The contour undo command (3136).
+    QAction* undo = menu.addAction(QStringLiteral("Undo"), &menu, [] {
+        if (CMainFrame* frame = GetMainFrame())
+            frame->OnCommand(ID_CONTOUR_UNDO);
     });
+    undo->setObjectName(QStringLiteral("ID_%1").arg(ID_CONTOUR_UNDO));
 }
 
 void CPageAnnotation::ShowContourMenu(CQuavelonView& view, const QPoint& globalPos, int a, int b)
@@ -775,6 +773,18 @@ void CPageAnnotation::EndPaneEdit()
 
 void RegisterContourTypeCommands()
 {
+    // 3136: the contours back from the Annotation page's undo copy.
+    CommandInfo undo;
+    undo.id = CPageAnnotation::ID_CONTOUR_UNDO;
+    undo.caption = QStringLiteral("Undo");
+    undo.tooltip = QStringLiteral("Undo the last contour edit");
+    undo.action = [](CQuavelonDoc*) {
+        CMainFrame* frame = GetMainFrame();
+        if (auto* page = frame ? frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION) : nullptr)
+            page->UndoContours();
+    };
+    CCommandRegistry::Register(undo);
+
     // The pane's twelve contour-type commands: the type for the item under the pointer and its chain.
     for (int t = 0; t < kContourTypeCount; ++t) {
         CommandInfo command;

@@ -83,9 +83,9 @@ QString ListTime(uint32_t sample, uint32_t rate)
     return QString::asprintf("%u.%.03u s", unsigned(ms / 1000), unsigned(ms % 1000));
 }
 
-std::function<void(CQuavelonDoc&)>& SynthePlayer()
+CPageAnnotation::SynthePlayerFn& SynthePlayer()
 {
-    static std::function<void(CQuavelonDoc&)> player;
+    static CPageAnnotation::SynthePlayerFn player;
     return player;
 }
 
@@ -97,12 +97,12 @@ CPageAnnotation::ColorChooserFn& ColorChooser()
 
 } // namespace
 
-void PlayContoursResynthesized(CQuavelonDoc& doc)
+void PlayContoursResynthesized(CQuavelonDoc& doc, const std::vector<SEGMENTITEM>& targets)
 {
     // The Synthesis page's Synthe, with that page's speed, method and Fo range, plays the contours
     // as targets together with its own parameter segments.
     if (ISynthePageLink* synthe = Link<ISynthePageLink>()) {
-        synthe->PlaySynthesized(doc, doc.m_audio.m_contours);
+        synthe->PlaySynthesized(doc, targets);
         return;
     }
     if (doc.m_audio.m_nChannels >= 2) {
@@ -113,7 +113,7 @@ void PlayContoursResynthesized(CQuavelonDoc& doc)
     // The analysis pane's selection, or the range it shows, with the contours as Fo targets.
     ResynthesisRequest r;
     r.document = &doc;
-    r.segments = &doc.m_audio.m_contours;
+    r.segments = &targets;
     if (CQuavelonView* view = GetActiveAnalysisView(); view && view->GetDocument() == &doc) {
         int b = 0, e = 0;
         view->GetSelectionSamples(b, e);
@@ -167,7 +167,7 @@ CPageAnnotation::~CPageAnnotation()
     CBlockEditFollowers::Remove(this);
 }
 
-std::function<void(CQuavelonDoc& doc)> CPageAnnotation::SetSynthePlayer(std::function<void(CQuavelonDoc& doc)> player)
+CPageAnnotation::SynthePlayerFn CPageAnnotation::SetSynthePlayer(SynthePlayerFn player)
 {
     return std::exchange(SynthePlayer(), std::move(player));
 }
@@ -760,16 +760,15 @@ void CPageAnnotation::OnSynthe()
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     if (!doc)
         return;
-    // The contours are played as absolute Fo targets; a copy of their own keeps them, so the user's
-    // undo copy stays what it was.
-    std::vector<SEGMENTITEM>& live = doc->m_audio.m_contours;
-    const std::vector<SEGMENTITEM> kept = live;
-    for (SEGMENTITEM& s : live)
+    // The contours are played as absolute Fo targets. The player gets a retyped copy of its own: the
+    // playback pumps events, and a contour the user deletes, moves or retypes meanwhile stays so;
+    // the live array and the user's undo copy never hold the retyped items.
+    std::vector<SEGMENTITEM> targets = doc->m_audio.m_contours;
+    for (SEGMENTITEM& s : targets)
         if (IsContourType(s.Type))
             s.Type = SEGMENT_FZERO;
     if (SynthePlayer())
-        SynthePlayer()(*doc);
-    live = kept;
+        SynthePlayer()(*doc, targets);
 }
 
 void CPageAnnotation::OnAnnotate()

@@ -21,6 +21,7 @@
 #include "app/ui/setup_page.h"
 #include "display/pane_relays.h"
 
+class CAudioBuffer;
 class CQuavelonDoc;
 class QAbstractButton;
 class QCheckBox;
@@ -36,6 +37,8 @@ class CPageAnnotation : public CSetupPage, public IAnnotationPageLink {
 public:
     // Control ids of the page's dialog.
     enum : int {
+        // The analysis pane's contour undo (the Undo entries of its contour menus).
+        ID_CONTOUR_UNDO = 3136,
         IDC_CREATE = 2215,
         IDC_EDIT = 2216,
         IDC_DELETE = 2217,
@@ -164,17 +167,22 @@ public:
     void OnDeleteAll();
     void OnUndo() { UndoContours(); }
     void OnToBI(bool on);
-    // Plays the selection resynthesised with the contours as Fo targets; the contours and the
-    // user's undo copy are as they were afterwards.
+    // Plays the selection resynthesised with the contours as Fo targets. The player gets a copy of
+    // the contours retyped as targets: the live contours, the list and the undo copy are never
+    // touched, so an edit made while the playback pumps events is kept.
     void OnSynthe();
     // The contour labels written into the layer of the layer box.
     void OnAnnotate();
-    // What plays the resynthesis for "Synthe" (the document's contours are its Fo targets then);
-    // returns the player it replaces.
-    static std::function<void(CQuavelonDoc& doc)> SetSynthePlayer(std::function<void(CQuavelonDoc& doc)> player);
+    // What plays the resynthesis for "Synthe": the document and the Fo targets to play (a retyped
+    // copy of its contours); returns the player it replaces.
+    using SynthePlayerFn = std::function<void(CQuavelonDoc& doc, const std::vector<SEGMENTITEM>& targets)>;
+    static SynthePlayerFn SetSynthePlayer(SynthePlayerFn player);
 
     // --- The list ---
     void ShowContoursInList();
+    // The contours of audio were moved with its samples (a cut, an insertion, their undo): the
+    // page's list shows their times again when it lists that sound.
+    static void ContoursMovedWithSamples(const CAudioBuffer& audio);
     void SetContourListRow(int row, const SEGMENTITEM& item, bool update, bool highlight);
     void ShowContourRows(int a, int b);
     int FindFirstVisibleContour() const;
@@ -409,5 +417,5 @@ private:
 // Registers the analysis pane's contour-type commands (32932, 32948 to 32958).
 void RegisterContourTypeCommands();
 // "Synthe"'s player: the analysis pane's selection (or shown range) of the document played through
-// the resynthesis service, with the document's contours as the parameter segments.
-void PlayContoursResynthesized(CQuavelonDoc& doc);
+// the resynthesis service, with the given targets as the parameter segments.
+void PlayContoursResynthesized(CQuavelonDoc& doc, const std::vector<SEGMENTITEM>& targets);

@@ -8,6 +8,9 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/spectro_link.h"
+#include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 
 namespace {
@@ -108,4 +111,18 @@ void CPageAnnotation::OnSpectro(bool ctrlHeld)
         m_spectroButton->setChecked(m_bNarrowBandShown != 0);
     }
     view->RefreshPane();
+}
+
+void CPageAnnotation::ContoursMovedWithSamples(const CAudioBuffer& audio)
+{
+    CMainFrame* frame = GetMainFrame();
+    auto* page = frame ? frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION) : nullptr;
+    CQuavelonDoc* doc = GetActiveQuavelonDoc();
+    if (!page || !page->m_list || page->m_bShowRules || !doc || &doc->m_audio != &audio)
+        return;
+    // The rows are written again in the array's order: a shift keeps that order, and a contour
+    // being drawn with B stays the last item (and the last row).
+    page->m_list->setRowCount(0);
+    for (const SEGMENTITEM& s : audio.m_contours)
+        page->SetContourListRow(page->m_list->rowCount(), s, false, false);
 }

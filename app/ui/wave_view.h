@@ -151,7 +151,7 @@ public:
         ID_SEGMENT_TAG = 250,
         ID_SEGMENT_UNDO = 3135,
         ID_SEGMENT_CANCEL = 251,
-        ID_SEGMENT_CUT = 3136,
+        ID_SEGMENT_CUT = 3160, // as ID_EDIT_SEGMENT_CUT; 3136 is the contour undo
         ID_SEGMENT_PASTE = 3137,
     };
     // Runs a segment command by id; false for an unknown id.

@@ -404,18 +404,11 @@ void CPageColorScreen::ResetContourAndSegmentColours()
     CMainFrame* frame = GetMainFrame();
     if (!frame)
         return;
+    // The contour labels first, then the contour types' default colours and widths with the
+    // prosodic structure's two colours, then the synthesis segment colours.
     if (auto* annotation = Link<IAnnotationPageLink>()) {
-        // The contour labels first, then the contour colours and widths and the prosodic
-        // structure's colours and width.
         annotation->SetContourLabels();
         annotation->SetDefaultContourColors();
-        const CONTOURTYPESETTINGS d;
-        CONTOURTYPESETTINGS& c = annotation->ContourTypes();
-        c.SegmentContourColor = d.SegmentContourColor;
-        c.SegmentContourWidth = d.SegmentContourWidth;
-        c.ProsodicStructureColor = d.ProsodicStructureColor;
-        c.ProsodicStructureBlockColor = d.ProsodicStructureBlockColor;
-        c.ProsodicStructureWidth = d.ProsodicStructureWidth;
     }
     if (auto* synthesis = Link<ISynthePageLink>())
         synthesis->SegmentColours() = SYNTHESISSEGMENTS{}.colors;

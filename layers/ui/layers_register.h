@@ -7,7 +7,7 @@ enum LayersCommand : int {
     // The Edit menu: the segment commands of the layer pane (the pane's command ids) and the
     // sample-block edits of the selection.
     ID_EDIT_SEGMENT_UNDO = 3135,
-    ID_EDIT_SEGMENT_CUT = 3136,
+    ID_EDIT_SEGMENT_CUT = 3160, // the program's own entry; 3136 is the contour undo
     ID_EDIT_SEGMENT_COPY = 370,
     ID_EDIT_SEGMENT_PASTE = 3137,
     ID_EDIT_SEGMENT_DELETE = 214,

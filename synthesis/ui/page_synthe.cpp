@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/active_panes.h"
+#include "audio_io/time_stretch.h"
 #include "app/ui/colour_list_ctrl.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
@@ -578,10 +579,59 @@ void CPageSynthe::OnInitDialog()
 
     BuildSpeechControls(top);
     BuildMorphControls(top);
+    SetToolTips();
 
     SetDefaultSegmentColors();
     ResetEditMode();
     SelectType(m_nCurrentType);
+}
+
+void CPageSynthe::SetToolTips()
+{
+    // The page's tool tips, by control id.
+    static const std::pair<int, const char*> tips[] = {
+        {232, "Place Fo segments"},
+        {233, "Place relative Fo segments (Control key for color selection; without it, Auto and Delete act on Fo)"},
+        {234, "Place intensity segments (Control key for color selection; without it, Auto and Delete act on "
+              "intensity)"},
+        {235, "Place relative time segments (Auto and Delete act on durations)"},
+        {237, "Place pause segment"},
+        {238, "Place F1 segments"},
+        {239, "Place F2 segments"},
+        {240, "Place F3 segments"},
+        {241, "Place F4 segments"},
+        {1341, "Create segment of selected type"},
+        {1342, "Edit segments"},
+        {1343, "Delete the segments of the checked kinds (Hz, dB, ms)"},
+        {1037, "Delete all segments and marks"},
+        {236, "Generate segments automatically"},
+        {1332, "Color of the selected type"},
+        {1333, "Color of the selected type"},
+        {1334, "Width of the selected type"},
+        {1353, "Intensity of the selected formant"},
+        {1359, "Average F0 of the Fo range transform"},
+        {1361, "Range of the Fo range transform (100: the Fo as it is)"},
+        {1365, "Speech rate shift"},
+        {1355, "Psola resynthesis"},
+        {1356, "Phase vocoder resynthesis"},
+        {1358, "Show segment boundaries"},
+        {1107, "Show glissando"},
+        {1340, "Play synthesize sound"},
+        {1339, "Stop playback"},
+        {1344, "Play original sound"},
+        {1345, "Save synthesized speech"},
+        {1348, "Go to MIDI pannel"},
+        {1363, "Play the model item"},
+        {1364, "Go to the language lab"},
+        {2504, "Playback speed"},
+        {2505, "Playback speed"},
+        {2503, "Normal speed"},
+        {1229, "Value of synthesized F0 at cursor position"},
+        {1230, "Value of synthesized intensity at cursor position"},
+    };
+    for (const auto& [id, tip] : tips)
+        if (auto* w = findChild<QWidget*>(Idc(id)))
+            w->setToolTip(QString::fromLatin1(tip));
 }
 
 bool CPageSynthe::DoDataExchange(bool save)
@@ -607,9 +657,14 @@ bool CPageSynthe::DoDataExchange(bool save)
         return docs;
     };
     if (!save) {
-        if (audio.m_nChannels >= 2 && m_speedSlider) {
-            m_speedSlider->setValue(100);
-            OnSpeedChanged(100);
+        // The slider shows the sound buffer's speed; a stereo sound is played at 100.
+        if (audio.m_nChannels >= 2)
+            audio.m_nSpeed = 100;
+        if (m_speedSlider) {
+            const int speed = SpeedPercent();
+            const QSignalBlocker block(m_speedSlider);
+            m_speedSlider->setValue(speed);
+            ShowSpeed(speed);
         }
         for (CQuavelonDoc* other : othersSwapped())
             SwapMarksOut(*other);
@@ -970,7 +1025,7 @@ ResynthesisRequest CPageSynthe::Request() const
     r.document = Doc();
     r.segments = &m_synthesisSegments.segments;
     r.method = m_nMethod;
-    r.speedPercent = m_nSpeedPercent;
+    r.speedPercent = SpeedPercent();
     r.fzeroCentre = m_nFZeroCentre;
     r.fzeroRangePercent = m_nFZeroRangePercent;
     r.rateShift = m_nRateShift;
@@ -1074,7 +1129,7 @@ void CPageSynthe::ApplyTypedSpeed()
     // The first number in the box ("Speed 80.%", "80 %", "80"); no number shows the speed again.
     static const QRegularExpression number(QStringLiteral("(\\d+)"));
     const QRegularExpressionMatch m = number.match(m_speedText->text());
-    const int typed = m.hasMatch() ? m.captured(1).left(6).toInt() : m_nSpeedPercent;
+    const int typed = m.hasMatch() ? m.captured(1).left(6).toInt() : SpeedPercent();
     const int percent = std::clamp(typed, m_speedSlider->minimum(), m_speedSlider->maximum());
     m_speedSlider->setValue(percent);
     OnSpeedChanged(percent);
@@ -1082,7 +1137,22 @@ void CPageSynthe::ApplyTypedSpeed()
 
 void CPageSynthe::OnSpeedChanged(int percent)
 {
-    m_nSpeedPercent = percent;
+    // The speed is the sound buffer's: every player of the document (this page's Play, the Play
+    // page's Synthe and slow playback) reads the same value.
+    if (CQuavelonDoc* doc = Doc())
+        doc->m_audio.m_nSpeed = std::clamp(percent, kMinPlaySpeed, kMaxPlaySpeed);
+    ShowSpeed(percent);
+}
+
+void CPageSynthe::ShowSpeed(int percent)
+{
     if (m_speedText)
         m_speedText->setText(QString::asprintf("Speed %u.%%", unsigned(percent)));
+}
+
+int CPageSynthe::SpeedPercent() const
+{
+    if (CQuavelonDoc* doc = Doc())
+        return std::clamp(doc->m_audio.m_nSpeed, kMinPlaySpeed, kMaxPlaySpeed);
+    return m_speedSlider ? m_speedSlider->value() : 100;
 }

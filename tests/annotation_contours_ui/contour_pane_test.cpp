@@ -22,6 +22,7 @@
 #include "analysis/ui/page_fzero_method.h"
 #include "annotation/ui/page_annotation.h"
 #include "app/ui/page_index.h"
+#include "app/ui/shell_registry.h"
 #include "display/pane_relays.h"
 #include "datafiles/ui/page_transfer.h"
 #include "layers/segment_rules.h"
@@ -215,15 +216,55 @@ TEST_F(ContourPaneTest, PointByPointWithBAndN)
     EXPECT_EQ(m_page->m_bAutoAssign, 1);
     EXPECT_EQ(m_page->List()->rowCount(), 2);
 
-    // Escape while a contour is open takes its last item away, and Undo brings it back.
+    // Escape while a contour is open takes its last item away. Abandoning it is no edit: the undo
+    // copy and the modified mark stay as they were.
     MoveTo(X(22050), y1);
+    const std::vector<SEGMENTITEM> undoBefore = Undo();
+    Doc().SetModifiedFlag(FALSE);
     Key(Qt::Key_B);
     ASSERT_EQ(Contours().size(), 3u);
     Key(Qt::Key_Escape);
     EXPECT_EQ(Contours().size(), 2u);
     EXPECT_EQ(View().Creating, 0);
-    ClickButton(CPageAnnotation::IDC_UNDO);
-    EXPECT_EQ(Contours().size(), 3u);
+    EXPECT_EQ(Undo(), undoBefore);
+    EXPECT_FALSE(Doc().IsModified());
+}
+
+// A chain deleted, then a contour begun elsewhere with B and abandoned (Escape, or a right press
+// while it is open): the abandoned piece takes no undo copy, so Ctrl Z brings the deleted chain
+// back and nothing of the abandoned piece.
+TEST_F(ContourPaneTest, AbandoningABContourKeepsTheUndoOfTheLastEdit)
+{
+    const std::vector<SEGMENTITEM> made = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1),
+                                           Contour(6615, 11025, 200, 160, CONTOUR_CFAL, 0),
+                                           Contour(22050, 30870, 150, 120, CONTOUR_CDEC, 1)};
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "right press");
+        Key(Qt::Key_Space);
+        Contours() = made;
+        Undo().clear();
+        const SegmentItemPlace p = Placed(0);
+        MoveTo((p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2);
+        Key(Qt::Key_Delete);
+        ASSERT_EQ(Contours(), std::vector<SEGMENTITEM>{made[2]}) << "the chain is deleted";
+        Doc().SetModifiedFlag(FALSE);
+        MoveTo(X(35000), 250);
+        Key(Qt::Key_B);
+        MoveTo(X(40000), 220);
+        ASSERT_EQ(Contours().size(), 2u);
+        if (escape)
+            Key(Qt::Key_Escape);
+        else
+            RightPress(X(40000), 220);
+        EXPECT_EQ(View().Creating, 0);
+        EXPECT_EQ(Contours(), std::vector<SEGMENTITEM>{made[2]});
+        EXPECT_FALSE(Doc().IsModified()) << "abandoning is no change of the document";
+        EXPECT_EQ(Undo(), made);
+        ClickButton(CPageAnnotation::IDC_UNDO); // the contour undo, as Ctrl Z over the pane
+        EXPECT_EQ(Contours(), made) << "the deleted chain comes back, the abandoned piece does not";
+        EXPECT_EQ(m_page->List()->rowCount(), 3);
+    }
+    Key(Qt::Key_Space); // edit mode again, as the page keeps it for the next start
 }
 
 TEST_F(ContourPaneTest, FromTheSelectionWithC)
@@ -292,6 +333,58 @@ TEST_F(ContourPaneTest, SplitDragAndMergeWithTheMouse)
     EXPECT_EQ(Contours()[0].EndValue, 250);
     EXPECT_EQ(Contours()[0].Type, type);
     EXPECT_EQ(Undo().size(), 2u);
+}
+
+// A right press that removes the contour being drawn or joins two contours then clears the pane's
+// selection, as every right press on this page does.
+TEST_F(ContourPaneTest, RightPressThatDeletesOrMergesClearsTheSelection)
+{
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "a contour open" : "a shared boundary");
+        Key(Qt::Key_Space);
+        Contours() = {Contour(4410, 13230, 150, 250, CONTOUR_CRIS, 1), Contour(13230, 22050, 250, 160, CONTOUR_CFAL, 0)};
+        Undo().clear();
+        Drag(X(33000), X(42000));
+        ASSERT_TRUE(View().HasPaneSelection());
+        if (open) {
+            MoveTo(X(26000), 250);
+            Key(Qt::Key_B);
+            MoveTo(X(30000), 220);
+            ASSERT_EQ(Contours().size(), 3u);
+            RightPress(X(30000), 220);
+            EXPECT_EQ(Contours().size(), 2u);
+            EXPECT_EQ(View().Creating, 0);
+        } else {
+            const SegmentItemPlace q = Placed(0);
+            RightPress(q.x2, q.y2);
+            ASSERT_EQ(Contours().size(), 1u) << "joined";
+            EXPECT_EQ(Contours()[0].EndSampleIndex, 22050);
+        }
+        EXPECT_FALSE(View().HasPaneSelection());
+    }
+    Key(Qt::Key_Space);
+}
+
+// Command 3136 is the contour undo: the Undo entry of the contour menus sends it.
+TEST_F(ContourPaneTest, CommandThreeOneThreeSixIsTheContourUndo)
+{
+    const CommandInfo* command = CCommandRegistry::Find(CPageAnnotation::ID_CONTOUR_UNDO);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->caption, QStringLiteral("Undo"));
+    const std::vector<SEGMENTITEM> kept = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1)};
+    Contours() = {Contour(8000, 12000, 200, 160, CONTOUR_CFAL, 1)};
+    Undo() = kept;
+    const SegmentItemPlace p = Placed(0);
+    RightPress((p.x1 + p.x2) / 2, (p.y1 + p.y2) / 2);
+    QMenu* menu = LastMenu("IDR_364");
+    ASSERT_NE(menu, nullptr);
+    QAction* undo = menu->findChild<QAction*>(QStringLiteral("ID_3136"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo"));
+    undo->trigger();
+    menu->close();
+    EXPECT_EQ(Contours(), kept);
+    EXPECT_EQ(m_page->List()->rowCount(), 1);
 }
 
 TEST_F(ContourPaneTest, DeleteRemovesTheChainAndUndoBringsItBack)
@@ -366,16 +459,46 @@ TEST_F(ContourPaneTest, SyntheKeepsTheContoursAndTheUsersUndoCopy)
     const std::vector<SEGMENTITEM> undo = {Contour(100, 200, 120, 120, CONTOUR_CHI, 1)};
     Contours() = contours;
     Undo() = undo;
-    std::vector<int> typesPlayed;
-    const auto installed = CPageAnnotation::SetSynthePlayer([&](CQuavelonDoc& doc) {
-        for (const SEGMENTITEM& s : doc.m_audio.m_contours)
-            typesPlayed.push_back(s.Type);
-    });
+    std::vector<int> typesPlayed, liveTypesWhilePlaying;
+    const auto installed =
+        CPageAnnotation::SetSynthePlayer([&](CQuavelonDoc& doc, const std::vector<SEGMENTITEM>& targets) {
+            for (const SEGMENTITEM& s : targets)
+                typesPlayed.push_back(s.Type);
+            for (const SEGMENTITEM& s : doc.m_audio.m_contours)
+                liveTypesWhilePlaying.push_back(s.Type);
+        });
     ClickButton(CPageAnnotation::IDC_SYNTHE);
     CPageAnnotation::SetSynthePlayer(installed);
     EXPECT_EQ(typesPlayed, std::vector<int>{SEGMENT_FZERO});
+    // The player has a copy of its own: the live contours keep their type while it plays.
+    EXPECT_EQ(liveTypesWhilePlaying, std::vector<int>{SEGMENT_CONTOUR0 + CONTOUR_CRIS});
     EXPECT_EQ(Contours(), contours);
     EXPECT_EQ(Undo(), undo);
+}
+
+// The playback pumps events: a deletion made while "Synthe" plays is kept afterwards, and its undo
+// copy holds the contours with their own types, so the undo gives them back as they were and the list
+// shows them.
+TEST_F(ContourPaneTest, AContourDeletedWhileSynthePlaysStaysDeletedAndUndoGivesItBackTyped)
+{
+    const std::vector<SEGMENTITEM> contours = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1),
+                                               Contour(15435, 19845, 200, 180, CONTOUR_CFAL, 1)};
+    Contours() = contours;
+    Undo().clear();
+    int plays = 0;
+    const auto installed = CPageAnnotation::SetSynthePlayer([&](CQuavelonDoc&, const std::vector<SEGMENTITEM>&) {
+        ++plays;
+        ClickButton(CPageAnnotation::IDC_DELETE_ALL); // the user, while it plays
+    });
+    ClickButton(CPageAnnotation::IDC_SYNTHE);
+    CPageAnnotation::SetSynthePlayer(installed);
+    ASSERT_EQ(plays, 1);
+    EXPECT_TRUE(Contours().empty()) << "the deletion made during the playback is kept";
+    EXPECT_EQ(m_page->List()->rowCount(), 0);
+    EXPECT_EQ(Undo(), contours) << "the undo copy holds the contours with their own types";
+    ClickButton(CPageAnnotation::IDC_UNDO); // the contour undo, as Ctrl Z over the pane
+    EXPECT_EQ(Contours(), contours);
+    EXPECT_EQ(m_page->List()->rowCount(), 2);
 }
 
 TEST_F(ContourPaneTest, TypeButtonsAutoAndTheContourTypeOfNewContours)
@@ -1116,4 +1239,44 @@ TEST_F(ContourPaneTest, CtrlReleaseOnASegmentWithTheFoNullPresetMakesAContour)
     }
     ASSERT_EQ(Contours().size(), 1u);
     EXPECT_EQ(Contours()[0].StartValue, 180);
+}
+
+// Edit > Delete selected sound moves the contours with the samples; the page's list shows their new
+// start and end times, and the old ones again after Edit > Undo sound edit.
+TEST_F(ContourPaneTest, ContourListFollowsASoundEditAndItsUndo)
+{
+    Contours() = {Contour(22050, 26460, 260, 260, CONTOUR_CHI, 1)};
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_MARKER));
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ANNOTATION));
+    QTableWidget* list = m_page->List();
+    ASSERT_EQ(list->rowCount(), 1);
+    const auto times = [list] {
+        return QStringList{list->item(0, 1) ? list->item(0, 1)->text() : QString(),
+                           list->item(0, 2) ? list->item(0, 2)->text() : QString()};
+    };
+    const auto timeText = [](int32_t sample) {
+        const unsigned ms = unsigned(int64_t(sample) * 1000 / 22050);
+        return QString::asprintf("%u.%.03u s", ms / 1000, ms % 1000);
+    };
+    ASSERT_EQ(times(), (QStringList{QStringLiteral("1.000 s"), QStringLiteral("1.200 s")}));
+    const auto trigger = [this](int id) {
+        auto* action = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(id));
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+        QApplication::processEvents();
+    };
+    Layers().m_bSelectionActive = 1;
+    Layers().m_nSelectLeft = Layers().LeftMargin();
+    Layers().m_nSelectRight = Layers().LeftMargin() + 1;
+    Layers().MoveSelection(4410, 8820, 0);
+    View().m_bSelectionActive = 1;
+    uint32_t b = 0, e = 0;
+    Doc().m_audio.GetViewSelection(b, e);
+    ASSERT_LT(b, e);
+    trigger(ID_EDIT_SAMPLES_DELETE);
+    ASSERT_EQ(Contours().size(), 1u);
+    ASSERT_EQ(Contours()[0].StartSampleIndex, 22050 - int32_t(e - b));
+    EXPECT_EQ(times(), (QStringList{timeText(22050 - int32_t(e - b)), timeText(26460 - int32_t(e - b))}));
+    trigger(ID_EDIT_SAMPLES_UNDO);
+    EXPECT_EQ(times(), (QStringList{QStringLiteral("1.000 s"), QStringLiteral("1.200 s")}));
 }

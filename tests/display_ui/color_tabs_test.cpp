@@ -516,26 +516,37 @@ TEST_F(ColorTabs, ScreenDefaultResetsContourLabelsAndColoursOnlyWithDefaultColor
     auto* annotation = m_frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
     auto* synthesis = m_frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE);
     ASSERT_TRUE(annotation && synthesis);
-    const CONTOURTYPESETTINGS contourDefaults;
-    const SYNTHESISSEGMENTS segmentDefaults;
+    // The contour types' default colours (0x00BBGGRR), each of width 12, and the prosodic
+    // structure's two colours.
+    const std::array<COLORREF, kContourTypeCount> typeColours = {0x000080, 0x00FF00, 0xFF8000, 0xFFFF00,
+                                                                 0x0000FF, 0xFF00FF, 0x0080FF, 0x008000,
+                                                                 0xC080FF, 0xFF0000, 0xFED967, 0x8080FF};
+    const COLORREF structureOutside = 0xC08000, structureInside = 0x40B400;
+    // The pause segments' default colour, RGB(183,149,253).
+    const COLORREF pauseColour = 0xFD95B7;
     CONTOURTYPESETTINGS ownLabels;
     ::SetContourLabels(ownLabels, false);
     ASSERT_NE(ownLabels.ContourName[0], QStringLiteral("Mine"));
     for (const bool defaultColors : {false, true}) {
         SCOPED_TRACE(defaultColors);
         View().DefaultColors = defaultColors;
-        annotation->m_contourTypes.SegmentContourColor[3] = 0x123456;
-        annotation->m_contourTypes.SegmentContourWidth[0] = 9;
-        annotation->m_contourTypes.ProsodicStructureColor = 0x654321;
-        annotation->m_contourTypes.ContourName[0] = QStringLiteral("Mine");
+        CONTOURTYPESETTINGS& c = annotation->m_contourTypes;
+        for (size_t i = 0; i < size_t(kContourTypeCount); ++i) {
+            c.SegmentContourColor[i] = 0x123456;
+            c.SegmentContourWidth[i] = 9;
+        }
+        c.ProsodicStructureColor = 0x654321;
+        c.ProsodicStructureBlockColor = 0x654322;
+        c.ContourName[0] = QStringLiteral("Mine");
         synthesis->m_synthesisSegments.colors[5] = 0xABCDEF;
         Find<QPushButton>(screen, 1809)->click();
-        const CONTOURTYPESETTINGS& c = annotation->m_contourTypes;
-        EXPECT_EQ(c.SegmentContourColor[3], defaultColors ? contourDefaults.SegmentContourColor[3] : 0x123456u);
-        EXPECT_EQ(c.SegmentContourWidth[0], defaultColors ? contourDefaults.SegmentContourWidth[0] : 9);
-        EXPECT_EQ(c.ProsodicStructureColor, defaultColors ? contourDefaults.ProsodicStructureColor : 0x654321u);
-        EXPECT_EQ(synthesis->m_synthesisSegments.colors[5],
-                  defaultColors ? segmentDefaults.colors[5] : 0xABCDEFu);
+        for (size_t i = 0; i < size_t(kContourTypeCount); ++i) {
+            EXPECT_EQ(c.SegmentContourColor[i], defaultColors ? typeColours[i] : 0x123456u) << i;
+            EXPECT_EQ(c.SegmentContourWidth[i], defaultColors ? 12 : 9) << i;
+        }
+        EXPECT_EQ(c.ProsodicStructureColor, defaultColors ? structureOutside : 0x654321u);
+        EXPECT_EQ(c.ProsodicStructureBlockColor, defaultColors ? structureInside : 0x654322u);
+        EXPECT_EQ(synthesis->m_synthesisSegments.colors[5], defaultColors ? pauseColour : 0xABCDEFu);
         // The labels come back before the colours: the page's label set, not the user's own.
         EXPECT_EQ(c.ContourName[0], defaultColors ? ownLabels.ContourName[0] : QStringLiteral("Mine"));
     }

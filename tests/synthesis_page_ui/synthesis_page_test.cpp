@@ -627,12 +627,83 @@ TEST_F(SynthesisPageTest, TypedSpeedMovesTheSlider)
                           Case{"abc", 15}, Case{"100", 100}}) {
         type(QString::fromLatin1(c.typed));
         EXPECT_EQ(slider->value(), c.speed) << c.typed;
-        EXPECT_EQ(m_page->m_nSpeedPercent, c.speed) << c.typed;
+        EXPECT_EQ(Doc().m_audio.m_nSpeed, c.speed) << c.typed;
         EXPECT_EQ(box->text(), QStringLiteral("Speed %1.%").arg(c.speed)) << c.typed;
     }
     // The slider still writes the box.
     slider->setValue(29);
     EXPECT_EQ(box->text(), QStringLiteral("Speed 29.%"));
+}
+
+// The speed slider sets the sound's own speed: this page's "Play >" and the Play page's "Synthe"
+// play the same selection at the same speed, and the Play page shows it.
+TEST_F(SynthesisPageTest, SpeedSliderSetsTheSoundsSpeedForEveryPlayer)
+{
+    Enter();
+    auto* slider = m_page->findChild<QSlider*>(QStringLiteral("IDC_2504"));
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(50);
+    EXPECT_EQ(Doc().m_audio.m_nSpeed, 50);
+    EXPECT_EQ(m_page->findChild<QLineEdit*>(QStringLiteral("IDC_2505"))->text(), QStringLiteral("Speed 50.%"));
+    {
+        RecordingResynthesis recorder;
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+        EXPECT_EQ(recorder.played.speedPercent, 50);
+    }
+    // Half a second selected: the Play page's Synthe plays it at half speed, a second or more.
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(play, nullptr);
+    auto* playSlider = play->findChild<QSlider*>(QStringLiteral("IDC_1940"));
+    ASSERT_NE(playSlider, nullptr);
+    EXPECT_EQ(playSlider->value(), 50) << "the Play page shows the sound's speed";
+    Layers().m_bSelectionActive = 1;
+    Layers().m_nSelectLeft = Layers().LeftMargin();
+    Layers().m_nSelectRight = Layers().LeftMargin() + 1;
+    Layers().MoveSelection(kRate / 2, kRate, 0);
+    View().m_bSelectionActive = 1;
+    const QString played = QDir(m_dir).filePath(QStringLiteral("speed.wav"));
+    QFile::remove(played);
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    play->findChild<QPushButton*>(QStringLiteral("IDC_153"))->click();
+    QApplication::processEvents();
+    qv::SelectOutputDevice(QString());
+    QFile f(played);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    // At normal speed the half second would be about 11,025 frames; at half speed it is slowed down
+    // (the resynthesis adds the frames of its last grains, so the count is not exactly doubled).
+    const double frames = double(f.size() - 44) / 2.0;
+    EXPECT_GT(frames, 0.9 * kRate);
+    // Back on this page the slider shows the sound's speed again.
+    Doc().m_audio.m_nSpeed = 80;
+    Enter();
+    EXPECT_EQ(slider->value(), 80);
+}
+
+// The page's tool tips, and one on every button.
+TEST_F(SynthesisPageTest, ToolTipsOfThePage)
+{
+    const std::pair<int, const char*> tips[] = {
+        {232, "Place Fo segments"},
+        {1341, "Create segment of selected type"},
+        {1229, "Value of synthesized F0 at cursor position"},
+        {1340, "Play synthesize sound"},
+        {1339, "Stop playback"},
+        {1344, "Play original sound"},
+        {1345, "Save synthesized speech"},
+        {1348, "Go to MIDI pannel"},
+    };
+    for (const auto& [id, tip] : tips) {
+        auto* w = m_page->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(w, nullptr) << id;
+        EXPECT_EQ(w->toolTip(), QString::fromLatin1(tip)) << id;
+    }
+    QStringList without;
+    for (QAbstractButton* b : m_page->findChildren<QAbstractButton*>())
+        if (b->toolTip().isEmpty())
+            without << b->objectName() + u' ' + b->text();
+    EXPECT_TRUE(without.isEmpty()) << qPrintable(without.join(QStringLiteral(", ")));
 }
 
 // Over a relative time segment the duration read-out shows the duration it gives, in per cent of
