@@ -187,7 +187,9 @@ void CPageAlign::OnAlignTextBySynthesis()
     } else {
         request.spans = ActiveLayerSpans(m_nTranslateLayer);
     }
-    if (AlignTextOnActiveDocument(request))
+    // A typed text stays in the window as the user typed it: the layers made from it have rank 0 and
+    // would give an empty text in its place.
+    if (AlignTextOnActiveDocument(request) && text.simplified().isEmpty())
         RegenerateAlignedText();
 }
 

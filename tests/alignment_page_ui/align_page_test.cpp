@@ -2833,6 +2833,8 @@ TEST_F(AlignPage, AlignTextCutsATypedTextIntoTheSpeechSegments)
         // The phones and the sentences are on layers 1 and 3.
         EXPECT_GT(layers[0].GetSize(), words.size());
         EXPECT_FALSE(layers[2].IsEmpty());
+        // The typed text is the user's: it is still in the window.
+        EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), QString(way.text).simplified());
     }
 }
 
