@@ -929,9 +929,11 @@ void CPageLanguageLab::RecordTake()
     int32_t start = 0, end = 0;
     m_lesson.FindModelRecord(m_nCurrentItem, start, end);
     const int32_t length = end - start;
-    // Without a model there is nothing to imitate: no empty take is stored.
+    // Without a model there is nothing to imitate: the user is told, and the take of that empty
+    // item is recorded and stored as it is, empty.
     if (length <= 0) {
         qv::QvMessageBox(QStringLiteral("Please load a model file (qv2 or wav format)"));
+        StoreEmptyTake();
         return;
     }
     const RECORD* model = m_lesson.FindRecord(m_nCurrentItem, 0);
@@ -1010,6 +1012,42 @@ void CPageLanguageLab::RecordTake()
         count->setValue(std::clamp(m_nTakeCount, 1, 10));
     }
     ShowItem(m_nCurrentItem, take);
+    student->SetModifiedFlag(TRUE);
+    Redraw(m_pStudentFrame);
+}
+
+void CPageLanguageLab::StoreEmptyTake()
+{
+    CQuavelonDoc* student = StudentDoc();
+    if (!student || !m_pStudentFrame)
+        return;
+    CAudioBuffer& a = student->m_audio;
+    // As before every take: the student's annotations go and its samples are silenced. The take is
+    // zero frames long, so there is nothing to count down to, record or align with a model.
+    a.ResetMethodDefaults(TakeFoMethod());
+    a.m_highlights.clear();
+    a.m_textItems.clear();
+    a.SegmentationMarks.clear();
+    a.ClearSamples();
+    LESSONSOUND empty;
+    empty.rate = std::max<uint32_t>(a.m_nSampleRate, 1);
+    empty.bytesPerSample = std::max<uint32_t>(a.m_nBytesPerSample, 1);
+    empty.channels = std::max<uint32_t>(a.m_nChannels, 1);
+    const int item = std::max(m_nCurrentItem, 0);
+    const int take = m_lesson.NextTakeNumber(item);
+    if (!m_lesson.StoreStudentTake(empty, 0, 0, item, take, {}, {})) {
+        qv::QvMessageBox(QStringLiteral("Not enough memory!"));
+        return;
+    }
+    m_nTakeCount = take;
+    EnableTakeButtons(take);
+    m_nSelectedTake = m_nShownTake = take;
+    m_nTakeCount += 1;
+    if (auto* count = qobject_cast<QSpinBox*>(Control(IDC_LAB_TAKE_COUNT))) {
+        const QSignalBlocker block(count);
+        count->setValue(std::clamp(m_nTakeCount, 1, 10));
+    }
+    ActivateStudentFrame();
     student->SetModifiedFlag(TRUE);
     Redraw(m_pStudentFrame);
 }
