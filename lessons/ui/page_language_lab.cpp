@@ -560,8 +560,9 @@ void CPageLanguageLab::ArrangeLessonFrames()
 void CPageLanguageLab::RestoreWindowArrangement()
 {
     CMainFrame* main = GetMainFrame();
-    // A lesson keeps its two windows: they hold its items and takes.
-    if (!main || !m_bWindowsArranged || !m_lesson.m_Records.empty())
+    // A lesson keeps its two windows: they hold its items and takes. Empty takes recorded without
+    // a model are no lesson.
+    if (!main || !m_bWindowsArranged || m_lesson.CountModelItems() > 0)
         return;
     m_bWindowsArranged = false;
     // A window opened for the lesson closes unless the user made something in it.
@@ -701,9 +702,9 @@ bool CPageLanguageLab::LoadLessonFromPath(const QString& path)
 
 bool CPageLanguageLab::MayReplaceLessonWindows()
 {
-    // Once a lesson is shown the two windows hold its items and takes; before that they hold
-    // whatever the user had open.
-    if (!m_lesson.m_Records.empty())
+    // Once a lesson is shown the two windows hold its items and takes; before that (empty takes
+    // recorded without a model included) they hold whatever the user had open.
+    if (m_lesson.CountModelItems() > 0)
         return true;
     for (CQuavelonDoc* doc : {ModelDoc(), StudentDoc()})
         if (doc && !doc->AskSaveChanges())
@@ -1035,6 +1036,9 @@ void CPageLanguageLab::StoreEmptyTake()
     empty.channels = std::max<uint32_t>(a.m_nChannels, 1);
     const int item = std::max(m_nCurrentItem, 0);
     const int take = m_lesson.NextTakeNumber(item);
+    // The silenced window no longer names the sound file it was opened from, so that saving it
+    // never writes over that file.
+    ForgetLabSoundFile(m_pStudentFrame, LessonRecordTitle(m_strLessonName, item, take));
     if (!m_lesson.StoreStudentTake(empty, 0, 0, item, take, {}, {})) {
         qv::QvMessageBox(QStringLiteral("Not enough memory!"));
         return;

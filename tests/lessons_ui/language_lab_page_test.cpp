@@ -227,8 +227,15 @@ TEST_F(LanguageLabPageTest, LoadsItemsRecordsTakesAndSavesTheLesson)
                             sa.m_samples.begin() + std::min<size_t>(sa.m_dwDataSize, sa.m_samples.size()),
                             [](uint8_t b) { return b == 0; }));
     EXPECT_EQ(m_page->m_lesson.FindRecord(0, 0), nullptr);
+    // The silenced student window names no sound file a save could overwrite, and empty takes are
+    // no lesson: loading the first lesson asks about the changed window first (No here).
+    EXPECT_TRUE(student->m_strWaveFile.isEmpty());
+    EXPECT_TRUE(student->m_strSoundPath.isEmpty());
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO);
 
     ASSERT_TRUE(m_page->LoadLessonFromPath(WriteLesson()));
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_EQ(m_page->m_lesson.CountModelItems(), 2);
     EXPECT_EQ(m_page->m_pModelFrame->GetDocument()->m_audio.m_nValidFrames, 4000u);
     // The Record page records at the lesson's rate.
