@@ -234,7 +234,7 @@ void CPageAlign::EnsureTextWindow()
     const QPoint mouse = QCursor::pos();
     CQuavelonView* analysis = GetActiveAnalysisView();
     m_pTextWindow = new CAlignDialog(owner, analysis && analysis->m_bRightToLeft);
-    // Over the upper half of the analysis pane, and there while the pane changes size or place.
+    // Over the top band of the analysis pane, and there while the pane changes size or place.
     if (CQuavelonView* view = analysis)
         PlaceTextWindowOver(view, -1);
     // The character height the user chose last time.
@@ -369,7 +369,12 @@ QRect CPageAlign::PlacedRect(const QWidget& pane, int kind) const
     const QRect r(pane.mapToGlobal(QPoint(0, 0)), pane.size());
     if (kind == PLACE_UP || kind == PLACE_DOWN)
         return r;
-    return QRect(r.left(), r.top(), std::max(r.width(), 200), std::max(r.height() / 2, 120));
+    // The analysis pane draws the Fo curve from its bottom up, its automatic scale topping at two and
+    // a half times the screen's mean Fo, and the waveform and intensity along its bottom: its top
+    // fifth (Fo above twice the mean) is the part it draws least. The window takes that band, or
+    // the least height its controls and a line of text need when the pane is small (tiled).
+    const int least = m_pTextWindow ? m_pTextWindow->minimumSizeHint().height() : 0;
+    return QRect(r.left(), r.top(), std::max(r.width(), 200), std::max(r.height() / 5, least));
 }
 
 void CPageAlign::PlaceTextWindowOver(QWidget* pane, int kind)

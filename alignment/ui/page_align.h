@@ -637,7 +637,7 @@ private:
     QTimer* m_karaokeTimer = nullptr;
     QObject* m_watchedEdit = nullptr;
     // The pane the text window was placed over (at entry, Up, Down), the kind of that placement
-    // (PLACE_UP, PLACE_DOWN, or -1 for the upper half of the analysis pane) and the rectangle it was
+    // (PLACE_UP, PLACE_DOWN, or -1 for the top band of the analysis pane) and the rectangle it was
     // given: while the user leaves the window there, it follows the pane's size and place.
     QPointer<QWidget> m_placedOver;
     int m_nPlacedKind = -1;

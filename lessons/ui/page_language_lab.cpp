@@ -560,8 +560,9 @@ void CPageLanguageLab::ArrangeLessonFrames()
 void CPageLanguageLab::RestoreWindowArrangement()
 {
     CMainFrame* main = GetMainFrame();
-    // A lesson keeps its two windows: they hold its items and takes.
-    if (!main || !m_bWindowsArranged || !m_lesson.m_Records.empty())
+    // A lesson keeps its two windows: they hold its items and takes. Empty takes recorded without
+    // a model are no lesson.
+    if (!main || !m_bWindowsArranged || m_lesson.CountModelItems() > 0)
         return;
     m_bWindowsArranged = false;
     // A window opened for the lesson closes unless the user made something in it.
@@ -701,9 +702,9 @@ bool CPageLanguageLab::LoadLessonFromPath(const QString& path)
 
 bool CPageLanguageLab::MayReplaceLessonWindows()
 {
-    // Once a lesson is shown the two windows hold its items and takes; before that they hold
-    // whatever the user had open.
-    if (!m_lesson.m_Records.empty())
+    // Once a lesson is shown the two windows hold its items and takes; before that (empty takes
+    // recorded without a model included) they hold whatever the user had open.
+    if (m_lesson.CountModelItems() > 0)
         return true;
     for (CQuavelonDoc* doc : {ModelDoc(), StudentDoc()})
         if (doc && !doc->AskSaveChanges())
@@ -929,9 +930,11 @@ void CPageLanguageLab::RecordTake()
     int32_t start = 0, end = 0;
     m_lesson.FindModelRecord(m_nCurrentItem, start, end);
     const int32_t length = end - start;
-    // Without a model there is nothing to imitate: no empty take is stored.
+    // Without a model there is nothing to imitate: the user is told, and the take of that empty
+    // item is recorded and stored as it is, empty.
     if (length <= 0) {
         qv::QvMessageBox(QStringLiteral("Please load a model file (qv2 or wav format)"));
+        StoreEmptyTake();
         return;
     }
     const RECORD* model = m_lesson.FindRecord(m_nCurrentItem, 0);
@@ -1010,6 +1013,45 @@ void CPageLanguageLab::RecordTake()
         count->setValue(std::clamp(m_nTakeCount, 1, 10));
     }
     ShowItem(m_nCurrentItem, take);
+    student->SetModifiedFlag(TRUE);
+    Redraw(m_pStudentFrame);
+}
+
+void CPageLanguageLab::StoreEmptyTake()
+{
+    CQuavelonDoc* student = StudentDoc();
+    if (!student || !m_pStudentFrame)
+        return;
+    CAudioBuffer& a = student->m_audio;
+    // As before every take: the student's annotations go and its samples are silenced. The take is
+    // zero frames long, so there is nothing to count down to, record or align with a model.
+    a.ResetMethodDefaults(TakeFoMethod());
+    a.m_highlights.clear();
+    a.m_textItems.clear();
+    a.SegmentationMarks.clear();
+    a.ClearSamples();
+    LESSONSOUND empty;
+    empty.rate = std::max<uint32_t>(a.m_nSampleRate, 1);
+    empty.bytesPerSample = std::max<uint32_t>(a.m_nBytesPerSample, 1);
+    empty.channels = std::max<uint32_t>(a.m_nChannels, 1);
+    const int item = std::max(m_nCurrentItem, 0);
+    const int take = m_lesson.NextTakeNumber(item);
+    // The silenced window no longer names the sound file it was opened from, so that saving it
+    // never writes over that file.
+    ForgetLabSoundFile(m_pStudentFrame, LessonRecordTitle(m_strLessonName, item, take));
+    if (!m_lesson.StoreStudentTake(empty, 0, 0, item, take, {}, {})) {
+        qv::QvMessageBox(QStringLiteral("Not enough memory!"));
+        return;
+    }
+    m_nTakeCount = take;
+    EnableTakeButtons(take);
+    m_nSelectedTake = m_nShownTake = take;
+    m_nTakeCount += 1;
+    if (auto* count = qobject_cast<QSpinBox*>(Control(IDC_LAB_TAKE_COUNT))) {
+        const QSignalBlocker block(count);
+        count->setValue(std::clamp(m_nTakeCount, 1, 10));
+    }
+    ActivateStudentFrame();
     student->SetModifiedFlag(TRUE);
     Redraw(m_pStudentFrame);
 }

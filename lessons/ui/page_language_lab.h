@@ -187,6 +187,9 @@ public:
     // The Fo method of the takes: 0 (Spectral Comb) with m_bCombForTakes, else 3 (Autocorrelation).
     int TakeFoMethod() const;
     void RecordTake();
+    // Rec without a model item: the student's annotations cleared and its samples silenced, and an
+    // empty take of the current item stored as the next take.
+    void StoreEmptyTake();
     bool PlayCurrentItem();
     void PlayTake();
     void DeleteSelectedTake();

@@ -324,12 +324,28 @@ public:
     CPageAlign* m_align = nullptr;
 };
 
-TEST_F(AlignPage, EnteringPlacesTheTextWindowOverTheUpperHalfAndLeavesThePointer)
+// The band the text window takes at the first entry: the analysis pane's top fifth (where its Fo
+// curve, scaled to two and a half times the mean Fo, reaches only above twice the mean), or the
+// least height of the window's controls and a line of text when the pane is small.
+static int TopBandHeight(int paneHeight, const QWidget& window)
+{
+    return std::max(paneHeight / 5, window.minimumSizeHint().height());
+}
+
+TEST_F(AlignPage, EnteringPlacesTheTextWindowOverThePanesTopBandAndLeavesThePointer)
 {
     const QRect pane(View().mapToGlobal(QPoint(0, 0)), View().size());
     const QRect window = m_align->m_pTextWindow->geometry();
     EXPECT_EQ(window.topLeft(), pane.topLeft());
-    EXPECT_EQ(window.height(), std::max(pane.height() / 2, 120));
+    EXPECT_EQ(window.height(), TopBandHeight(pane.height(), *m_align->m_pTextWindow));
+    // In a large frame the lower three quarters of the pane (the Fo curve around its mean, the
+    // waveform, the intensity) stay uncovered.
+    m_frame->resize(1500, 1000);
+    for (int k = 0; k < 5; ++k)
+        QApplication::processEvents();
+    const QRect grown(View().mapToGlobal(QPoint(0, 0)), View().size());
+    EXPECT_EQ(m_align->m_pTextWindow->geometry().height(), TopBandHeight(grown.height(), *m_align->m_pTextWindow));
+    EXPECT_LT(m_align->m_pTextWindow->geometry().bottom(), grown.top() + grown.height() / 4);
     EXPECT_TRUE(m_align->m_pTextWindow->isVisible());
     EXPECT_EQ(m_align->m_pTextWindow->windowTitle(), QStringLiteral("Aligned Text LTR"));
     // Files for the outside scripts go through the user's private folder.
@@ -369,13 +385,15 @@ TEST_F(AlignPage, OpeningATextFromTheTextWindowBringsTheAlignPageToTheFront)
 }
 
 // The text window placed over the analysis pane follows it when the pane changes size (the main
-// window made smaller and larger again, as a restore and a maximise do): it stays over the upper
-// half and never ends up over the waveform of a grown pane. Once the user moves it, it stays put.
+// window made smaller and larger again, as a restore and a maximise do): it stays over the pane's
+// top band and never ends up over the waveform of a grown pane, nor over the whole of a small
+// one. Once the user moves it, it stays put.
 TEST_F(AlignPage, TheTextWindowFollowsThePaneItWasPlacedOver)
 {
     const auto upperHalf = [this] {
         const QRect pane(View().mapToGlobal(QPoint(0, 0)), View().size());
-        return QRect(pane.left(), pane.top(), std::max(pane.width(), 200), std::max(pane.height() / 2, 120));
+        return QRect(pane.left(), pane.top(), std::max(pane.width(), 200),
+                     TopBandHeight(pane.height(), *m_align->m_pTextWindow));
     };
     const auto settle = [] {
         for (int k = 0; k < 5; ++k)
@@ -390,6 +408,12 @@ TEST_F(AlignPage, TheTextWindowFollowsThePaneItWasPlacedOver)
     m_frame->resize(1400, 900);
     settle();
     EXPECT_EQ(m_align->m_pTextWindow->geometry(), upperHalf());
+    // A small (tiled) window: the window keeps to its least height at the pane's top.
+    m_frame->resize(700, 380);
+    settle();
+    EXPECT_EQ(m_align->m_pTextWindow->geometry(), upperHalf());
+    m_frame->resize(1400, 900);
+    settle();
     // "Up" (1933) puts it over the whole pane, and there it stays too.
     m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1933"))->click();
     settle();

@@ -1,6 +1,7 @@
 // The language-lab page in the main frame: entering it arranges a model and a student window without
 // closing unsaved work, a lesson file loads into items, takes are recorded from the program's input
 // device (a file device here) and stored, and a saved lesson loads back.
+#include <algorithm>
 #include <array>
 
 #include <QAbstractButton>
@@ -189,14 +190,52 @@ TEST_F(LanguageLabPageTest, TheWindowInFrontIsTheModelAndAStudentWindowOpenedFor
 TEST_F(LanguageLabPageTest, LoadsItemsRecordsTakesAndSavesTheLesson)
 {
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_LANGUAGE_LAB));
-    // Recording without a lesson stores nothing.
+    // Rec without a lesson asks for a model, then records and stores an empty take of the current
+    // item: the student's sound is silenced, its annotations go, the take button comes on. A second
+    // Rec stores the next take.
     m_page->m_nDelay = 0;
-    m_page->RecordTake();
-    EXPECT_TRUE(
-        qv::MessageLog::Messages().contains(QStringLiteral("Please load a model file (qv2 or wav format)")));
-    EXPECT_TRUE(m_page->m_lesson.m_Records.empty());
+    CQuavelonDoc* student = m_page->m_pStudentFrame ? m_page->m_pStudentFrame->GetDocument() : nullptr;
+    ASSERT_NE(student, nullptr);
+    CAudioBuffer& sa = student->m_audio;
+    ASSERT_GT(sa.m_samples.size(), 4u);
+    if (sa.m_nValidFrames == 0) {
+        sa.m_nValidFrames = 1;
+        sa.m_dwDataSize = sa.FrameWidth();
+    }
+    std::fill_n(sa.m_samples.data(), std::min<size_t>(sa.m_dwDataSize, sa.m_samples.size()), uint8_t(0x11));
+    sa.m_textItems.push_back(TEXTITEM{});
+    auto* rec = qobject_cast<QAbstractButton*>(m_page->Control(IDC_LAB_REC));
+    ASSERT_NE(rec, nullptr);
+    for (int press = 1; press <= 2; ++press) {
+        qv::MessageLog::Clear();
+        rec->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(qv::MessageLog::Messages().contains(
+            QStringLiteral("Please load a model file (qv2 or wav format)")))
+            << press;
+        const RECORD* empty = m_page->m_lesson.FindRecord(0, press);
+        ASSERT_NE(empty, nullptr) << press;
+        EXPECT_EQ(empty->end - empty->start, 0);
+        EXPECT_TRUE(empty->sound.isEmpty());
+        EXPECT_EQ(m_page->m_lesson.GetLastTake(0), press);
+        EXPECT_EQ(m_page->m_nShownTake, press);
+        EXPECT_TRUE(m_page->Control(IDC_LAB_TAKE1 + press - 1)->isEnabled());
+    }
+    EXPECT_FALSE(m_page->Control(IDC_LAB_TAKE1 + 2)->isEnabled());
+    EXPECT_TRUE(sa.m_textItems.empty());
+    EXPECT_TRUE(std::all_of(sa.m_samples.begin(),
+                            sa.m_samples.begin() + std::min<size_t>(sa.m_dwDataSize, sa.m_samples.size()),
+                            [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(m_page->m_lesson.FindRecord(0, 0), nullptr);
+    // The silenced student window names no sound file a save could overwrite, and empty takes are
+    // no lesson: loading the first lesson asks about the changed window first (No here).
+    EXPECT_TRUE(student->m_strWaveFile.isEmpty());
+    EXPECT_TRUE(student->m_strSoundPath.isEmpty());
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO);
 
     ASSERT_TRUE(m_page->LoadLessonFromPath(WriteLesson()));
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_EQ(m_page->m_lesson.CountModelItems(), 2);
     EXPECT_EQ(m_page->m_pModelFrame->GetDocument()->m_audio.m_nValidFrames, 4000u);
     // The Record page records at the lesson's rate.
