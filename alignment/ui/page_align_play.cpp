@@ -227,6 +227,20 @@ bool CPageAlign::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() == Qt::LeftButton)
             InsertSeparatorDuringPlayback(edit->cursorForPosition(mouse->position().toPoint()).position());
     }
+    // F2..F9 of the transcription belong to the text window while it has the focus: the main
+    // window's keys on F2..F5 (Record, Stop, Play and Save of a take) would otherwise take them
+    // before the window sees them.
+    if (inText && type == QEvent::ShortcutOverride) {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        const Qt::KeyboardModifiers mods = keyEvent->modifiers() & ~Qt::KeypadModifier;
+        const bool fKey = key >= Qt::Key_F2 && key <= Qt::Key_F9;
+        if (fKey && ((mods == Qt::NoModifier && CPlaybackEngine::IsBusy()) ||
+                     (mods == Qt::ShiftModifier && m_bOnTheFly))) {
+            event->accept();
+            return true;
+        }
+    }
     // Keys of the text window while the sound plays: Return closes a segment on layer 0, F2..F9 on
     // the shown layer of that row, Left and Right change the speed. Each key then goes on to the
     // edit as any key does (Return breaks the line at the caret, after the label just added).

@@ -316,6 +316,16 @@ void CMainFrame::CreateToolBar()
             id, m_bSmallScreen ? command->smallToolbarCaption : command->toolbarCaption, command->icon);
         if (!command->tooltip.isEmpty())
             action->setToolTip(command->tooltip);
+        // The transport buttons (Record, Play, Pause...) are drawn pressed only while the sound
+        // devices run: a click toggles a checkable button by itself, so the state from before the
+        // click comes back before the command runs (which presses it when it starts a device). A
+        // Record that only shows the Record page (another window plays) thus stays released.
+        disconnect(action, &QAction::triggered, this, nullptr);
+        connect(action, &QAction::triggered, this, [this, id, action](bool checked) {
+            if (action->isCheckable())
+                action->setChecked(!checked);
+            OnCommand(id);
+        });
         m_wndToolBar->addAction(action);
         // Wide enough for the whole caption: a tool button would otherwise elide it.
         if (QWidget* w = m_wndToolBar->widgetForAction(action))

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QWindow>
 #include <QCheckBox>
 #include <QDialog>
 #include <QPushButton>
@@ -51,12 +52,18 @@
 #include "platform/wave_device.h"
 #include "search/search_align_link.h"
 #include "tests/common/frame_fixture.h"
+#include "audio_io/playback_engine.h"
 #include "tests/common/signal_kit.h"
 #include "tests/common/peer_tools.h"
 #include "app/audio_buffer.h"
 #include "app/wave_file.h"
 #include "layers/table_item.h"
 #include "layers/segment_rules.h"
+
+// The key events of the window system, as the platform delivers them (QtGui's test entry point): the
+// main window's shortcuts see them before the focused widget does.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -2451,6 +2458,45 @@ TEST_F(AlignPage, KeysDuringPlaybackNumberPastTheLayersLabelsAndKeepThePunctuati
     EXPECT_EQ(layer[1].text, QStringLiteral("T0002"));
     EXPECT_TRUE(edit->toPlainText().startsWith(QStringLiteral("Hello, world."))) << edit->toPlainText().toStdString();
     EXPECT_TRUE(edit->toPlainText().contains(QStringLiteral("T0002$"))) << edit->toPlainText().toStdString();
+}
+
+// F2 to F9 pressed in the text window as the window system delivers them, while the sound plays in
+// Transcribe mode: the text window keeps them before the main window's Record, Stop, Play and Save
+// keys (F2 to F5). Each closes a segment on the shown layer of its row, and the playback goes on
+// (F3 would otherwise stop it, F5 save a take).
+TEST_F(AlignPage, FunctionKeysInTheTextWindowDuringPlaybackGoToTheTranscription)
+{
+    for (int layer = 0; layer < 8; ++layer)
+        Doc().m_audio.LayerTables[layer].RemoveAll();
+    m_align->m_pTextWindow->SetText(QStringLiteral("one two three four five six seven eight"));
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1939"))->click();
+    ASSERT_EQ(m_align->m_bOnTheFly, 1);
+    Layers().m_nFirstShownLayer = 0;
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    QWidget* window = edit->window();
+    window->activateWindow();
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    int next = 0;
+    std::vector<bool> playingAfter;
+    PlayWhile(m_align, View(), [&](int64_t cursor) {
+        if (cursor < 1000 + next * 800)
+            return false;
+        const Qt::Key key = Qt::Key(Qt::Key_F2 + next);
+        qt_handleKeyEvent(handle, QEvent::KeyPress, key, Qt::NoModifier);
+        qt_handleKeyEvent(handle, QEvent::KeyRelease, key, Qt::NoModifier);
+        playingAfter.push_back(CPlaybackEngine::IsBusy());
+        return ++next == 8;
+    });
+    ASSERT_EQ(next, 8);
+    for (int row = 0; row < 8; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(playingAfter[size_t(row)]);
+        EXPECT_EQ(Doc().m_audio.LayerTables[row].GetSize(), 1);
+    }
 }
 
 // Transcribe mode over a layer that holds a segment of its own: Return while the sound plays would

@@ -2,6 +2,9 @@
 // recorded into memory and to disk from the file-fed input device, and its environment files.
 #include <QAction>
 #include <QKeySequence>
+#include <QMdiArea>
+#include <QToolBar>
+#include <QToolButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1111,6 +1114,58 @@ TEST_F(RecordPageTest, TheOfferToSaveATakeConcernsOnlyAnUnsavedTakeInItsOwnWindo
     qv::MessageLog::Clear();
     m_frame->SetActivePage(PAGE_PLAY);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'|'));
+}
+
+// The toolbar's Record clicked while another window plays its sound: the command only brings the
+// Record page to the front (no take starts while a sound device runs), so the button is not drawn
+// pressed, then or after the playback, and the window in front keeps its sound. A take before makes
+// the button one that can be drawn pressed.
+TEST_F(RecordPageTest, ToolbarRecordWhileAnotherWindowPlaysIsNotDrawnPressed)
+{
+    UseSource(3.0);
+    EnterWithDuration(RECORDMODE_STOP_AFTER, 5);
+    ASSERT_FALSE(HasFatalFailure());
+    QTimer::singleShot(300, [this] { Trigger(ID_STOP); });
+    Trigger(ID_RECORD_START);
+    ASSERT_FALSE(Page().IsRecording());
+    const uint32_t taken = Doc().m_audio.m_nValidFrames;
+    ASSERT_GT(taken, 0u);
+    Doc().SetModifiedFlag(FALSE);
+    QAction* record = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_RECORD));
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->isCheckable());
+    ASSERT_FALSE(record->isChecked());
+    auto* button = qobject_cast<QToolButton*>(m_frame->ToolBar()->widgetForAction(record));
+    ASSERT_NE(button, nullptr);
+
+    CSplitFrame* second = m_frame->OpenSplitFrame();
+    ASSERT_NE(second, nullptr);
+    const QString secondPath = QDir(m_dir).filePath(QStringLiteral("playing.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(secondPath.toStdString(), testkit::Sine(211.0, 2.0, kRate), kRate));
+    QString open = secondPath;
+    ASSERT_TRUE(second->GetDocument()->OpenSoundByPath(open));
+    QApplication::processEvents();
+    ASSERT_EQ(GetActiveQuavelonDoc(), second->GetDocument());
+
+    bool clicked = false, busy = false, pressedDuring = true;
+    QTimer::singleShot(300, [&] {
+        busy = CPlaybackEngine::IsBusy();
+        m_frame->MdiArea()->setActiveSubWindow(m_split);
+        QApplication::processEvents();
+        button->click();
+        clicked = true;
+        pressedDuring = record->isChecked();
+        CDocumentPlayback::Stop(second->GetDocument());
+    });
+    Trigger(ID_PLAY);
+    QApplication::processEvents();
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(pressedDuring);
+    EXPECT_FALSE(record->isChecked());
+    EXPECT_FALSE(Page().IsRecording());
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, taken);
+    second->GetDocument()->SetModifiedFlag(FALSE);
 }
 
 // The Play page's Record over a selection: File > Open during the recording ends it, and the sound
