@@ -182,12 +182,16 @@ void RunSampleEdit(CQuavelonDoc* doc, int mode)
         audio.CopyLayersToUndoBank();
         audio.InsertSilence(begin, end); // and on with it here
         break;
+    // The layers go into the undo bank with the samples for these too: the undo restores the bank,
+    // which otherwise still holds the layers of an older edit (a segment added since would go).
     case 2:
         audio.BackupSamples();
+        audio.CopyLayersToUndoBank();
         audio.SilenceRange(begin, end);
         break;
     case 3:
         audio.BackupSamples();
+        audio.CopyLayersToUndoBank();
         audio.FillSelectionWithSine(1000);
         break;
     case 4:

@@ -252,11 +252,27 @@ void CPageLanguageLab::OnInsert()
     if (!doc || !play || !ActiveSelection(begin, end))
         return;
     CWaveView* pane = GetActiveLayerView();
+    CQuavelonView* view = GetActiveAnalysisView();
+    // The sound buffer makes room only while a block is marked in the analysis pane (a selection of
+    // the layer pane alone marks none): without one nothing is inserted, and nothing is recorded over
+    // the sound the user meant to keep.
+    if (!view || !view->m_bSelectionActive) {
+        qv::QvMessageBox(QStringLiteral("No block defined in the analysis window!"));
+        return;
+    }
     uint32_t shownBegin = 0, shownEnd = 0;
-    if (CQuavelonView* view = GetActiveAnalysisView())
-        view->GetDisplayRange(shownBegin, shownEnd);
+    view->GetDisplayRange(shownBegin, shownEnd);
+    // One undo copy for the room and the take, taken before them: the sound's undo gives back the
+    // sound and everything stamped on it as they were before this Insert.
+    CAudioBuffer& audio = doc->m_audio;
+    audio.BackupSamples();
+    audio.CopyLayersToUndoBank();
     // Room for the recording: silence of the selection's length at its start, then the recording.
-    doc->m_audio.InsertSilence(begin, end);
+    // What is stamped after the selection's start moves on with the sound (the buffer moves it).
+    const uint32_t frames = audio.m_nValidFrames;
+    audio.InsertSilence(begin, end);
+    if (audio.m_nValidFrames != frames + (end - begin))
+        return;
     if (pane)
         pane->InvalidateBackingImage();
     if (CSplitFrame* frame = GetActiveSplitFrame())

@@ -362,3 +362,94 @@ TEST_F(SoundEditShift, EveryControlThatChangesTheLengthMovesTheStampsAndUndoesAl
     }
     qv::SelectInputDevice(QString());
 }
+
+// Edit > "Mask selection" and "Silence selection" keep the layers with their undo copy: after a
+// Delete (whose undo copy holds the layers from before it), a Mask and then "Undo sound edit" give
+// back the sound as it was before the Mask and every stamp where the Delete left it, not the layers
+// of before the Delete.
+TEST_F(SoundEditShift, UndoOfAMaskAfterADeleteKeepsTheLayersTheDeleteLeft)
+{
+    for (const int command : {ID_EDIT_SAMPLES_MASK, ID_EDIT_SAMPLES_SILENCE}) {
+        SCOPED_TRACE(command);
+        Annotate();
+        const Stamps before = Read();
+        const auto [b, e] = DragSelect(2000, 4000);
+        ASSERT_LT(b, e);
+        Trigger(ID_EDIT_SAMPLES_DELETE);
+        const Stamps deleted = Read();
+        ASSERT_EQ(deleted.contourStart, before.contourStart - int32_t(e - b)) << "the Delete moves every stamp";
+        ASSERT_LT(deleted.segmentStart, before.segmentStart - 0.1);
+        const uint32_t frames = Doc().m_audio.m_nValidFrames;
+        const auto* samples = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+        const std::vector<int16_t> sound(samples, samples + frames);
+
+        DragSelect(500, 900);
+        Trigger(command);
+        Trigger(ID_EDIT_SAMPLES_UNDO);
+        ASSERT_EQ(Doc().m_audio.m_nValidFrames, frames);
+        const auto* undone = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+        EXPECT_TRUE(std::equal(sound.begin(), sound.end(), undone));
+        EXPECT_EQ(Read(), deleted);
+    }
+}
+
+// The Play page's Place (171) lays the chosen block over the stretch of its length at the place
+// position: the sound keeps its length, so nothing stamped on it moves; the Undo (168) gives back the
+// sound and the layers as they were (the named block's segment goes with it).
+TEST_F(SoundEditShift, PlaceKeepsTheStampsAndTheUndoGivesBackTheSound)
+{
+    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(play, nullptr);
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    play->ResetBlockTable();
+    const auto click = [](QWidget* page, const char* name) {
+        auto* button = page->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+        QApplication::processEvents();
+    };
+    // Block 1: 0.1 s from the middle of the sound.
+    const auto [from, to] = DragSelect(4000, 5000);
+    play->BlockList()->setCurrentCell(0, 0);
+    click(play, "IDC_158");
+    const CMainFrameEdits& edits = *m_frame;
+    const uint32_t block = uint32_t(edits.BlockLength(0));
+    ASSERT_EQ(block, to - from);
+    Annotate();
+    const Stamps before = Read();
+    const uint32_t frames = Doc().m_audio.m_nValidFrames;
+    const auto* samples = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+    const std::vector<int16_t> sound(samples, samples + frames);
+
+    play->BlockList()->setCurrentCell(0, 0);
+    qv::MessageLog::Clear();
+    click(play, "IDC_171");
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    ASSERT_EQ(Doc().m_audio.m_nValidFrames, frames);
+    const auto* placed = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+    // The block lies at the place position (the start of the sound); the rest is as it was.
+    EXPECT_TRUE(std::equal(sound.begin() + from, sound.begin() + to, placed));
+    EXPECT_TRUE(std::equal(sound.begin() + block, sound.end(), placed + block));
+    // The named block leaves its segment on the first layer; the word's stays where it was.
+    const CLayerTable& layer = Doc().m_audio.LayerTables[0];
+    ASSERT_EQ(layer.GetSize(), 2);
+    bool word = false;
+    for (int i = 0; i < layer.GetSize(); ++i)
+        if (layer[i].text == QStringLiteral("word")) {
+            word = true;
+            EXPECT_NEAR(ReadTimeText(layer[i].start), before.segmentStart, 0.0011);
+            EXPECT_NEAR(ReadTimeText(layer[i].end), before.segmentEnd, 0.0011);
+        }
+    EXPECT_TRUE(word);
+    Stamps rest = Read();
+    rest.segmentStart = before.segmentStart;
+    rest.segmentEnd = before.segmentEnd;
+    EXPECT_EQ(rest, before);
+
+    click(play, "IDC_168");
+    ASSERT_EQ(Doc().m_audio.m_nValidFrames, frames);
+    const auto* undone = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
+    EXPECT_TRUE(std::equal(sound.begin(), sound.end(), undone));
+    EXPECT_EQ(Read(), before);
+}

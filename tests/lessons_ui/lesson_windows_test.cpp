@@ -23,10 +23,13 @@
 #include <QToolBar>
 #include <QWheelEvent>
 #include <tuple>
+#include <cmath>
 
 #include "app/ui/app_commands.h"
 #include "app/ui/wave_view.h"
 #include "app/ui/quavelon_view.h"
+#include "layers/segment_rules.h"
+#include "layers/table_item.h"
 #include "layers/ui/layers_register.h"
 #include "common/peer_tools.h"
 #include "display/ui/page_color.h"
@@ -1300,4 +1303,165 @@ TEST_F(LessonWindowsTest, TheQuestionsAboutAToolsRecordDoNotNameTheFileItReplace
         EXPECT_TRUE(doc.IsModified());
         EXPECT_EQ(SamplesOf(doc), take);
     }
+}
+
+namespace {
+
+// What is stamped on a sound, read back after each step: a layer segment (seconds, to the
+// millisecond of its time texts), a boundary mark, a highlight, a contour, a text item, a Fo range.
+struct LabStamps {
+    double segmentStart = 0, segmentEnd = 0;
+    int32_t boundary = 0, highlightStart = 0, highlightEnd = 0, contourStart = 0, contourEnd = 0, text = 0,
+            foStart = 0, foEnd = 0;
+    bool operator==(const LabStamps&) const = default;
+};
+
+void PrintTo(const LabStamps& s, std::ostream* os)
+{
+    *os << "segment " << s.segmentStart << "-" << s.segmentEnd << ", boundary " << s.boundary << ", highlight "
+        << s.highlightStart << "-" << s.highlightEnd << ", contour " << s.contourStart << "-" << s.contourEnd
+        << ", text " << s.text << ", Fo range " << s.foStart << "-" << s.foEnd;
+}
+
+// One of each kind over samples 4000 .. 5000 (0.5 .. 0.625 s at 8 kHz).
+void StampLab(CQuavelonDoc& doc)
+{
+    CAudioBuffer& audio = doc.m_audio;
+    audio.LayerTables[0].RemoveAll();
+    audio.LayerTables[0].Add(
+        MakeSegment(0, QStringLiteral("word"), QStringLiteral("0.500"), QStringLiteral("0.625"), QStringLiteral("M")));
+    if (CWaveView* layers = doc.LayerView())
+        layers->ResortLayers();
+    audio.SegmentationMarks = {{4000, 1, 0, -1, -1, 0}};
+    HIGHLIGHT h;
+    h.Name = QStringLiteral("stress");
+    h.StartIndex = 4000;
+    h.EndIndex = 5000;
+    audio.m_highlights = {h};
+    SEGMENTITEM contour;
+    contour.Type = SEGMENT_CONTOUR0;
+    contour.StartSampleIndex = 4000;
+    contour.EndSampleIndex = 5000;
+    audio.m_contours = {contour};
+    TEXTITEM text;
+    text.SampleIndex = 4000;
+    text.Text = QStringLiteral("H*");
+    audio.m_textItems = {text};
+    TRACKINGSELECTION range = audio.m_globalSettings;
+    range.StartIndex = 4000;
+    range.EndIndex = 5000;
+    audio.m_trackingSelections = {range};
+}
+
+LabStamps ReadLab(CQuavelonDoc& doc)
+{
+    const CAudioBuffer& audio = doc.m_audio;
+    LabStamps s;
+    if (audio.LayerTables[0].GetSize() == 1) {
+        s.segmentStart = std::round(ReadTimeText(audio.LayerTables[0][0].start) * 1000) / 1000;
+        s.segmentEnd = std::round(ReadTimeText(audio.LayerTables[0][0].end) * 1000) / 1000;
+    }
+    if (audio.SegmentationMarks.size() == 1)
+        s.boundary = audio.SegmentationMarks[0].position;
+    if (audio.m_highlights.size() == 1) {
+        s.highlightStart = audio.m_highlights[0].StartIndex;
+        s.highlightEnd = audio.m_highlights[0].EndIndex;
+    }
+    if (audio.m_contours.size() == 1) {
+        s.contourStart = audio.m_contours[0].StartSampleIndex;
+        s.contourEnd = audio.m_contours[0].EndSampleIndex;
+    }
+    if (audio.m_textItems.size() == 1)
+        s.text = audio.m_textItems[0].SampleIndex;
+    if (audio.m_trackingSelections.size() == 1) {
+        s.foStart = audio.m_trackingSelections[0].StartIndex;
+        s.foEnd = audio.m_trackingSelections[0].EndIndex;
+    }
+    return s;
+}
+
+// A drag over a window's analysis pane from sample `from` to sample `to`.
+void DragInPane(CQuavelonView& view, uint32_t from, uint32_t to)
+{
+    const PaneGeometry& g = view.Geometry();
+    const auto x = [&](uint32_t sample) { return view.SampleToPixel(sample) + g.LeftMargin - g.ScrollOffset; };
+    const int y = view.height() / 2;
+    const auto mouse = [&](QEvent::Type type, Qt::MouseButton button, int px, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(px, y), view.mapToGlobal(QPointF(px, y)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&view, &e);
+    };
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, x(from), Qt::LeftButton);
+    mouse(QEvent::MouseMove, Qt::NoButton, (x(from) + x(to)) / 2, Qt::LeftButton);
+    mouse(QEvent::MouseMove, Qt::NoButton, x(to), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, x(to), Qt::NoButton);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// The lab's Insert makes room of the selection's length at its start and records into it: everything
+// stamped after the start moves on with the sound, the other window keeps its own, and Edit > "Undo
+// sound edit" gives back the sound and the stamps as they were before the Insert.
+TEST_F(LessonWindowsTest, LabInsertMovesTheStampsAndTheUndoTakesItBack)
+{
+    EnterLabAndLoad(WriteLesson());
+    RecordFromFile();
+    Click(m_lab, IDC_LAB_REC);
+    ASSERT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+    CSplitFrame* studentFrame = m_lab->m_pStudentFrame;
+    CSplitFrame* modelFrame = m_lab->m_pModelFrame;
+    ASSERT_NE(studentFrame, nullptr);
+    ASSERT_NE(modelFrame, nullptr);
+    CQuavelonDoc& student = DocOf(studentFrame);
+    CQuavelonDoc& model = DocOf(modelFrame);
+    ASSERT_NE(&student, &model);
+    Activate(studentFrame);
+    ASSERT_GE(student.m_audio.m_nValidFrames, 6000u);
+    StampLab(student);
+    StampLab(model);
+    const LabStamps before = ReadLab(student);
+    const LabStamps modelBefore = ReadLab(model);
+    const QByteArray samplesBefore = SamplesOf(student);
+    const QByteArray modelSamples = SamplesOf(model);
+    const uint32_t frames = student.m_audio.m_nValidFrames;
+
+    DragInPane(*studentFrame->GetAnalysisView(), 1000, 2000);
+    uint32_t b = 0, e = 0;
+    student.m_audio.GetViewSelection(b, e);
+    ASSERT_LT(b, e);
+    ASSERT_LT(e, 4000u);
+    qv::MessageLog::Clear();
+    Click(m_lab, IDC_LAB_INSERT);
+    EXPECT_TRUE(qv::MessageLog::Messages().filter(QStringLiteral("No block")).isEmpty());
+    const int64_t by = int64_t(student.m_audio.m_nValidFrames) - int64_t(frames);
+    // The room has the selection's length (to the pixel the selection was drawn to).
+    CQuavelonView* pane = studentFrame->GetAnalysisView();
+    const int64_t perPixel = std::abs(int64_t(pane->PixelToSample(101)) - int64_t(pane->PixelToSample(100))) + 1;
+    ASSERT_NEAR(double(by), double(e - b), double(perPixel));
+    ASSERT_GT(by, 0);
+    LabStamps expected = before;
+    for (int32_t* p : {&expected.boundary, &expected.highlightStart, &expected.highlightEnd, &expected.contourStart,
+                       &expected.contourEnd, &expected.text, &expected.foStart, &expected.foEnd})
+        *p += int32_t(by);
+    expected.segmentStart = 0.5 + double(by) / kRate;
+    expected.segmentEnd = 0.625 + double(by) / kRate;
+    LabStamps after = ReadLab(student);
+    EXPECT_NEAR(after.segmentStart, expected.segmentStart, 0.0011);
+    EXPECT_NEAR(after.segmentEnd, expected.segmentEnd, 0.0011);
+    after.segmentStart = expected.segmentStart;
+    after.segmentEnd = expected.segmentEnd;
+    EXPECT_EQ(after, expected);
+    // The sound that was selected follows the take, kept whole.
+    const qsizetype w = qsizetype(student.m_audio.FrameWidth());
+    EXPECT_EQ(SamplesOf(student).mid(qsizetype(e + by) * w, 200 * w), samplesBefore.mid(qsizetype(e) * w, 200 * w));
+    // The other window holds what it held.
+    EXPECT_EQ(ReadLab(model), modelBefore);
+    EXPECT_EQ(SamplesOf(model), modelSamples);
+
+    // Edit > "Undo sound edit": the sound and every stamp as before the Insert.
+    TriggerCommand(ID_EDIT_SAMPLES_UNDO);
+    EXPECT_EQ(student.m_audio.m_nValidFrames, frames);
+    EXPECT_EQ(SamplesOf(student), samplesBefore);
+    EXPECT_EQ(ReadLab(student), before);
+    EXPECT_EQ(ReadLab(model), modelBefore);
 }
