@@ -233,3 +233,63 @@ TEST(VoiceReport, MeanPeriodLeavesOutIsolatedOddPeriod)
     // 38 pairs differ by 6, the pair of 266s by 0.
     EXPECT_NEAR(r2.jitterLocal, (38.0 * 6.0 / 39.0) / ((40.0 * 133.0 + 2.0 * 266.0) / 42.0), 0.0003);
 }
+
+// Odd input for the voice analysis of the Period page ("Update" with the "Buffer" scope): a vowel at
+// 8000 Hz and at 96000 Hz gets one mark per cycle of its 150 Hz voice (the periods over one second,
+// within 2 %) and the jitter of its pulses; a stereo sound whose channels are equal reads as its first channel;
+// silence gets no mark and measures nothing; a range of one sample measures nothing.
+TEST(VoiceReport, OddInputs)
+{
+    for (const int rate : {8000, 96000}) {
+        CAudioBuffer b;
+        testkit::FillBuffer(b, testkit::Vowel(150.0, {{700, 80}, {1200, 90}, {2600, 120}}, 1.0, rate), rate);
+        b.ResetFrameEngineForRate(b.m_nSampleRate);
+        b.ComputePeakLevel(0, b.m_nValidFrames);
+        const VoiceReport r = AnalyzeVoiceRange(b, 0, b.ValidSampleFrames());
+        EXPECT_NEAR(r.periods, 150, 3) << rate;
+        // The vowel's pulses lie on whole samples (rate / 150 rounded down from each pulse's exact
+        // time): 53, 53, 54 samples at 8000 Hz, a jitter of (2 / 3) / (8000 / 150), 1.25 %; 640 samples
+        // each at 96000 Hz, none.
+        std::vector<double> pulses;
+        for (double t = 0; t < rate; t += rate / 150.0)
+            pulses.push_back(std::floor(t));
+        double diffs = 0.0;
+        for (size_t k = 2; k < pulses.size(); ++k)
+            diffs += std::abs((pulses[k] - pulses[k - 1]) - (pulses[k - 1] - pulses[k - 2]));
+        const double trueJitter = diffs / double(pulses.size() - 2) / (double(rate) / 150.0);
+        EXPECT_NEAR(r.jitterLocal, trueJitter, std::max(0.0015, 0.25 * trueJitter)) << rate;
+        EXPECT_EQ(r.voiceBreaks, 0) << rate;
+    }
+    const int rate = 22050;
+    const std::vector<int16_t> mono = testkit::Vowel(150.0, {{700, 80}, {1200, 90}, {2600, 120}}, 1.0, rate);
+    std::vector<int16_t> stereo;
+    for (const int16_t s : mono) {
+        stereo.push_back(s);
+        stereo.push_back(s);
+    }
+    CAudioBuffer m, s;
+    testkit::FillBuffer(m, mono, rate);
+    testkit::FillBuffer(s, stereo, rate, 2);
+    OpenedSettings(m);
+    OpenedSettings(s);
+    const VoiceReport rm = AnalyzeVoiceRange(m, 0, m.ValidSampleFrames());
+    const VoiceReport rs = AnalyzeVoiceRange(s, 0, s.ValidSampleFrames());
+    EXPECT_EQ(s.ValidSampleFrames(), m.ValidSampleFrames());
+    EXPECT_EQ(s.m_periodMarks, m.m_periodMarks);
+    EXPECT_EQ(rs.periods, rm.periods);
+    EXPECT_NEAR(rs.jitterLocal, rm.jitterLocal, 1e-9);
+
+    CAudioBuffer quiet;
+    testkit::FillBuffer(quiet, std::vector<int16_t>(size_t(rate), 0), rate);
+    OpenedSettings(quiet);
+    const VoiceReport rq = AnalyzeVoiceRange(quiet, 0, quiet.ValidSampleFrames());
+    EXPECT_TRUE(quiet.m_periodMarks.empty());
+    EXPECT_EQ(rq.periods, 0);
+    EXPECT_EQ(rq.jitterLocal, 0.0);
+    EXPECT_FALSE(rq.hnrValid);
+
+    const VoiceReport one = AnalyzeVoiceRange(m, 1000, 1001);
+    EXPECT_EQ(one.periods, 0);
+    EXPECT_EQ(one.pairs, 0);
+    EXPECT_EQ(one.jitterLocal, 0.0);
+}
