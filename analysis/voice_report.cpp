@@ -363,14 +363,29 @@ VoiceReport MeasureVoice(const PcmChannelView& v, int rate, std::span<const int3
             if (fo > 0 && double(inside[i + 1] - inside[i]) > 1.25 * rate / fo)
                 ++report.voiceBreaks;
         }
-        if (counted(period[i])) {
+        if (counted(period[i]))
             ++report.periods;
-            periodSum += period[i];
-        }
     }
     if (report.periods == 0)
         return report;
-    const double meanPeriod = periodSum / report.periods;
+    // The mean period that the jitter is divided by leaves out, besides the periods outside the floor
+    // and the ceiling, a period that differs by more than maxPeriodFactor from both its neighbours (an
+    // isolated period of double or half length, which no neighbour confirms); the first and the last
+    // period, with one neighbour, are kept.
+    const auto factorBeyond = [&](double p, double q) {
+        return q > 0.0 && std::max(p, q) > settings.maxPeriodFactor * std::min(p, q);
+    };
+    int meanCount = 0;
+    for (size_t i = 0; i < periods; ++i) {
+        if (!counted(period[i]))
+            continue;
+        const bool hasPrevious = i > 0, hasNext = i + 1 < periods;
+        if (hasPrevious && hasNext && factorBeyond(period[i], period[i - 1]) && factorBeyond(period[i], period[i + 1]))
+            continue;
+        ++meanCount;
+        periodSum += period[i];
+    }
+    const double meanPeriod = meanCount > 0 ? periodSum / meanCount : 0.0;
 
     // Jitter: consecutive counted periods of comparable length.
     const auto comparable = [&](size_t i) { // periods i - 1 and i

@@ -12,7 +12,8 @@
 //   whichever sample its mark is on. Period i runs from pulse i to pulse i+1; it counts when it lies
 //   within [periodFloor, periodCeiling] seconds;
 // - jitter (local) = mean |T(i) - T(i-1)| over consecutive counted periods whose ratio is at most
-//   maxPeriodFactor, divided by the mean counted period;
+//   maxPeriodFactor, divided by the mean counted period, where a period that differs by more than
+//   maxPeriodFactor from both its neighbours is left out of the mean;
 // - the amplitude of a pulse whose two periods are such a pair is the root mean square of the sound
 //   under a Hann window reaching a fifth of each period on either side of the pulse;
 // - shimmer (local) = mean |A(i) - A(i-1)| over consecutive pulses with an amplitude, a counted period

@@ -60,6 +60,26 @@ MarkedWave PeriodicPulses(int period, int count, const std::vector<double>& ampl
     return w;
 }
 
+// Pulses of the same shape at the given distances, the first at sample 20; marks on their lowest points.
+MarkedWave PulsesAtDistances(const std::vector<int>& distances)
+{
+    MarkedWave w;
+    int at = 20;
+    std::vector<int> starts{at};
+    for (const int d : distances)
+        starts.push_back(at += d);
+    w.samples.assign(size_t(at + 400), 0);
+    for (const int start : starts) {
+        for (int i = 0; i < 130 && start + i < int(w.samples.size()); ++i) {
+            const double d = double(i);
+            const double g = (d / 6.0) * std::exp(1.0 - d / 6.0) + 0.3 * std::exp(-d / 40.0) * std::sin(0.3 * d);
+            w.samples[size_t(start + i)] += int16_t(-12000.0 * g);
+        }
+        w.marks.push_back(start + 6);
+    }
+    return w;
+}
+
 } // namespace
 
 // tests/data/voice_jitter_pulses.wav: 1.5 s at 22050 Hz of pulses at 120 Hz whose periods vary by up
@@ -182,4 +202,94 @@ TEST(VoiceReport, EmptyInputsMeasureNothing)
     EXPECT_EQ(MeasureVoice(ViewOf(silence), 16000, marks, 3000, 1000).periods, 0);
     CAudioBuffer empty;
     EXPECT_EQ(AnalyzeVoiceRange(empty, 0, 1000).periods, 0);
+}
+
+// The jitter's mean period leaves out a period that differs by more than the factor 1.3 from both its
+// neighbours, as the pairs do: periods alternating 130 and 136 samples with one isolated period of 266
+// in the middle give a mean absolute difference of 6 samples over a mean period of 133, 6 / 133; with
+// the 266 in the mean it would be 6 / ((40 x 133 + 266) / 41) = 6 / 136.24. A period of 266 whose
+// neighbour is also 266 (a run of two) is confirmed and stays in the mean.
+TEST(VoiceReport, MeanPeriodLeavesOutIsolatedOddPeriod)
+{
+    const int rate = 16000;
+    std::vector<int> isolated;
+    for (int k = 0; k < 20; ++k)
+        isolated.push_back(k % 2 ? 136 : 130);
+    isolated.push_back(266);
+    for (int k = 0; k < 20; ++k)
+        isolated.push_back(k % 2 ? 136 : 130);
+    const MarkedWave w = PulsesAtDistances(isolated);
+    const VoiceReport r = MeasureVoice(ViewOf(w.samples), rate, w.marks, 0, int64_t(w.samples.size()));
+    EXPECT_EQ(r.pairs, 38);
+    EXPECT_NEAR(r.jitterLocal, 6.0 / 133.0, 0.0003);
+
+    // Two long periods side by side confirm each other: both enter the mean,
+    // (40 x 133 + 2 x 266) / 42 = 136.17 samples.
+    std::vector<int> paired = isolated;
+    paired.insert(paired.begin() + 21, 266);
+    const MarkedWave w2 = PulsesAtDistances(paired);
+    const VoiceReport r2 = MeasureVoice(ViewOf(w2.samples), rate, w2.marks, 0, int64_t(w2.samples.size()));
+    EXPECT_EQ(r2.pairs, 39);
+    // 38 pairs differ by 6, the pair of 266s by 0.
+    EXPECT_NEAR(r2.jitterLocal, (38.0 * 6.0 / 39.0) / ((40.0 * 133.0 + 2.0 * 266.0) / 42.0), 0.0003);
+}
+
+// Odd input for the voice analysis of the Period page ("Update" with the "Buffer" scope): a vowel at
+// 8000 Hz and at 96000 Hz gets one mark per cycle of its 150 Hz voice (the periods over one second,
+// within 2 %) and the jitter of its pulses; a stereo sound whose channels are equal reads as its first channel;
+// silence gets no mark and measures nothing; a range of one sample measures nothing.
+TEST(VoiceReport, OddInputs)
+{
+    for (const int rate : {8000, 96000}) {
+        CAudioBuffer b;
+        testkit::FillBuffer(b, testkit::Vowel(150.0, {{700, 80}, {1200, 90}, {2600, 120}}, 1.0, rate), rate);
+        b.ResetFrameEngineForRate(b.m_nSampleRate);
+        b.ComputePeakLevel(0, b.m_nValidFrames);
+        const VoiceReport r = AnalyzeVoiceRange(b, 0, b.ValidSampleFrames());
+        EXPECT_NEAR(r.periods, 150, 3) << rate;
+        // The vowel's pulses lie on whole samples (rate / 150 rounded down from each pulse's exact
+        // time): 53, 53, 54 samples at 8000 Hz, a jitter of (2 / 3) / (8000 / 150), 1.25 %; 640 samples
+        // each at 96000 Hz, none.
+        std::vector<double> pulses;
+        for (double t = 0; t < rate; t += rate / 150.0)
+            pulses.push_back(std::floor(t));
+        double diffs = 0.0;
+        for (size_t k = 2; k < pulses.size(); ++k)
+            diffs += std::abs((pulses[k] - pulses[k - 1]) - (pulses[k - 1] - pulses[k - 2]));
+        const double trueJitter = diffs / double(pulses.size() - 2) / (double(rate) / 150.0);
+        EXPECT_NEAR(r.jitterLocal, trueJitter, std::max(0.0015, 0.25 * trueJitter)) << rate;
+        EXPECT_EQ(r.voiceBreaks, 0) << rate;
+    }
+    const int rate = 22050;
+    const std::vector<int16_t> mono = testkit::Vowel(150.0, {{700, 80}, {1200, 90}, {2600, 120}}, 1.0, rate);
+    std::vector<int16_t> stereo;
+    for (const int16_t s : mono) {
+        stereo.push_back(s);
+        stereo.push_back(s);
+    }
+    CAudioBuffer m, s;
+    testkit::FillBuffer(m, mono, rate);
+    testkit::FillBuffer(s, stereo, rate, 2);
+    OpenedSettings(m);
+    OpenedSettings(s);
+    const VoiceReport rm = AnalyzeVoiceRange(m, 0, m.ValidSampleFrames());
+    const VoiceReport rs = AnalyzeVoiceRange(s, 0, s.ValidSampleFrames());
+    EXPECT_EQ(s.ValidSampleFrames(), m.ValidSampleFrames());
+    EXPECT_EQ(s.m_periodMarks, m.m_periodMarks);
+    EXPECT_EQ(rs.periods, rm.periods);
+    EXPECT_NEAR(rs.jitterLocal, rm.jitterLocal, 1e-9);
+
+    CAudioBuffer quiet;
+    testkit::FillBuffer(quiet, std::vector<int16_t>(size_t(rate), 0), rate);
+    OpenedSettings(quiet);
+    const VoiceReport rq = AnalyzeVoiceRange(quiet, 0, quiet.ValidSampleFrames());
+    EXPECT_TRUE(quiet.m_periodMarks.empty());
+    EXPECT_EQ(rq.periods, 0);
+    EXPECT_EQ(rq.jitterLocal, 0.0);
+    EXPECT_FALSE(rq.hnrValid);
+
+    const VoiceReport one = AnalyzeVoiceRange(m, 1000, 1001);
+    EXPECT_EQ(one.periods, 0);
+    EXPECT_EQ(one.pairs, 0);
+    EXPECT_EQ(one.jitterLocal, 0.0);
 }
