@@ -29,7 +29,10 @@ int CAudioBufferFo::ComputeFoBrush(int position, const int16_t*, int, int zeroCr
 bool UsesBrush(const CAudioBufferFo& buffer)
 {
     constexpr int kBrushMethod = 4;
-    if (buffer.m_globalSettings.FZeroTracking == kBrushMethod)
+    // The record in force where no range covers a sample: the applied settings while the range list
+    // is empty (the method of the Fo tab in front, or the list's choice), else the global record.
+    if (buffer.m_globalSettings.FZeroTracking == kBrushMethod || buffer.FZeroTracking == kBrushMethod ||
+        buffer.m_currentSettings.FZeroTracking == kBrushMethod)
         return true;
     return std::any_of(buffer.m_trackingSelections.begin(), buffer.m_trackingSelections.end(),
                        [](const TRACKINGSELECTION& r) { return r.FZeroTracking == kBrushMethod; });

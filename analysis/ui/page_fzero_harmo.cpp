@@ -159,15 +159,6 @@ const CPageHarmo::Remembered* CPageHarmo::SavedFor(const CQuavelonView* view) co
     return it != m_switched.constEnd() && it->view == view ? &it->saved : nullptr;
 }
 
-bool CPageHarmo::TakesCurrentMethod() const
-{
-    // The tab is opened for the window in front: that document computes the harmonic selection Fo.
-    // Another window brought to the front while the tab stays shown keeps its own method (a document
-    // without a selection rectangle would get Fo fragments from the harmonic selection).
-    const CQuavelonView* view = View();
-    return m_switched.isEmpty() || (view && view == m_pOpenedIn.data());
-}
-
 void CPageHarmo::LoadOwnControls(CAudioBuffer& a)
 {
     CQuavelonView* view = View();
@@ -186,9 +177,10 @@ void CPageHarmo::LoadOwnControls(CAudioBuffer& a)
         entry.saved.frameSizeLog2 = a.m_nFrameSizeLog2;
         entry.saved.spectrumSize = a.m_nSpectrumSize;
         entry.saved.spectrumSizeLog2 = a.m_nSpectrumSizeLog2;
-        if (m_switched.isEmpty())
-            m_pOpenedIn = view;
         m_switched.insert(view, entry);
+        // A window closed while the tab is shown has nothing left to give back: its entry goes
+        // with its pane.
+        connect(view, &QObject::destroyed, this, &CPageHarmo::OnViewDestroyed, Qt::UniqueConnection);
     }
     // The spectrum frame takes the analysis frame's size.
     a.m_nSpectrumSizeLog2 = a.m_nFrameSizeLog2;
@@ -203,6 +195,13 @@ void CPageHarmo::LoadOwnControls(CAudioBuffer& a)
     m_pFrequency->setValue(100 - std::clamp(view->SpectroFMax, 0, 100));
     ShowFrequency(a, view->SpectroFMax);
     ShowSelectionRect();
+}
+
+void CPageHarmo::OnViewDestroyed(QObject* view)
+{
+    m_switched.removeIf([view](const QHash<const CQuavelonView*, Switched>::iterator& it) {
+        return static_cast<const QObject*>(it.key()) == view;
+    });
 }
 
 void CPageHarmo::GiveBack(Switched& entry)
@@ -234,7 +233,6 @@ bool CPageHarmo::DoDataExchange(bool save)
     // (a released slider has made its choice the one to keep), whichever window is in front now.
     QHash<const CQuavelonView*, Switched> switched;
     switched.swap(m_switched);
-    m_pOpenedIn = nullptr;
     for (Switched& entry : switched)
         GiveBack(entry);
     return true;

@@ -4,8 +4,10 @@
 // and the comb Fo at the cursor, and sets up the spectrogram for drawing it: entering the tab switches
 // the analysis pane to a black-and-white spectrogram of the lowest 20 % of the band, and leaving it
 // gives back the spectrogram's upper frequency and the frame sizes it found (those chosen with a
-// slider release stay) but leaves the black-and-white spectrogram on. What the tab found is remembered per window: each window entered while the tab is shown
-// is switched once, and leaving the tab gives every one of them back its own settings.
+// slider release stay) but leaves the black-and-white spectrogram on. Each window brought to the front
+// while the tab is shown is switched as the one it was opened in (the harmonic selection becomes its
+// method, its spectrogram is switched once); what the tab found is remembered per window, leaving the
+// tab gives every one of them back its own settings, and a window closed meanwhile is forgotten.
 #include <QHash>
 #include <QPointer>
 #include <cstdint>
@@ -35,6 +37,8 @@ public:
     };
     // What the tab remembered for a window's analysis pane (null: the tab has not switched it).
     const Remembered* SavedFor(const CQuavelonView* view) const;
+    // How many windows the tab has switched and will give back their settings.
+    int SwitchedWindows() const { return int(m_switched.size()); }
 
 protected:
     void BuildOwnControls(QVBoxLayout* layout) override;
@@ -43,7 +47,6 @@ protected:
     void OnDefault() override;
     unsigned* CurveColor(CQuavelonView& view) override;
     bool SetButtonHidden() const override { return true; }
-    bool TakesCurrentMethod() const override;
 
 private:
     void SetFrameSizes(CAudioBuffer& a, int log2);
@@ -64,10 +67,10 @@ private:
     // The entry of the active window, null when the tab has not switched it.
     Switched* ActiveEntry();
     void GiveBack(Switched& entry);
+    // A switched window's pane is gone (its window closed): its entry goes with it.
+    void OnViewDestroyed(QObject* view);
 
     QHash<const CQuavelonView*, Switched> m_switched;
-    // The window the tab was opened in (the first it switched in this visit).
-    QPointer<CQuavelonView> m_pOpenedIn;
     QSlider* m_pFrame = nullptr;
     QSlider* m_pFrequency = nullptr;
     QLabel* m_pNbPoint = nullptr;

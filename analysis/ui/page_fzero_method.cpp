@@ -369,11 +369,9 @@ bool CFoMethodPage::DoDataExchange(bool save)
     m_nCursor = 0;
     m_nChannel = 0;
     const bool was = std::exchange(m_bLoading, true);
-    // The method computed now: the applied settings' and the current range's.
-    if (TakesCurrentMethod()) {
-        a.FZeroTracking = m_nMethod;
-        a.m_currentSettings.FZeroTracking = m_nMethod;
-    }
+    // The method computed now by the document in front: the applied settings' and the current range's.
+    a.FZeroTracking = m_nMethod;
+    a.m_currentSettings.FZeroTracking = m_nMethod;
     a.m_bBrushMode = 0;
     if (m_pPosition) {
         m_pPosition->setRange(0, std::max(SampleCount(), 0));

@@ -127,9 +127,6 @@ protected:
     virtual void BuildOwnControls(QVBoxLayout* layout) {}
     // Loads the page's own controls from the sound buffer (entry exchange, after the common steps).
     virtual void LoadOwnControls(CAudioBuffer& a) {}
-    // Whether the entry exchange makes the page's method the current Fo method of the document in
-    // front (every tab but the harmonic selection's, which does so only in the window it was opened in).
-    virtual bool TakesCurrentMethod() const { return true; }
     // The method's Fo at the cursor; may leave a result curve for DrawResult.
     virtual int ComputePreviewFo(CAudioBuffer& a, int position) { return 0; }
     // Draws the method's result curve over the panel (the image is W x H).

@@ -1,15 +1,19 @@
 // The Fo page's tabs with two windows and a sound opened into a window: the period marks belong to
 // each window's sound (detected for every sound that has none, a user's edit never detected over),
 // and the harmonic selection tab gives each window back the spectrogram it found.
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <cmath>
 
 #include "analysis/fo_preview.h"
 #include "analysis/tracking_selection.h"
@@ -20,6 +24,7 @@
 #include "analysis/ui/page_grooming.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_view.h"
+#include "display/ui/display_register.h"
 #include "platform/message_box.h"
 #include "tests/common/two_window_fixture.h"
 
@@ -205,10 +210,10 @@ TEST_F(FoTabsTwoWindowsTest, HarmonicSelectionGivesEachWindowItsSpectrogramBack)
     EXPECT_EQ(DocOf(m_first).m_audio.m_nFrameSize, frameA);
 }
 
-// Opening the harmonic selection tab makes the harmonic selection the Fo method of the window it is
-// opened in only: the other window, brought to the front while the tab stays shown and then left,
-// keeps the method it had; opened again there, the tab is that window's.
-TEST_F(FoTabsTwoWindowsTest, HarmonicSelectionSwitchesTheMethodOfItsOwnWindowOnly)
+// The harmonic selection tab makes the harmonic selection the Fo method of the window in front: the
+// window it is opened in, and each window brought to the front while it stays shown, which is switched
+// to the black-and-white spectrogram at the same time. Leaving the tab does not give the method back.
+TEST_F(FoTabsTwoWindowsTest, HarmonicSelectionSwitchesTheWindowInFront)
 {
     CAudioBuffer& a = DocOf(m_first).m_audio;
     CAudioBuffer& b = DocOf(m_second).m_audio;
@@ -222,28 +227,74 @@ TEST_F(FoTabsTwoWindowsTest, HarmonicSelectionSwitchesTheMethodOfItsOwnWindowOnl
     ASSERT_NE(EnterFoTab(FOMETHOD_HARMONIC_SELECTION), nullptr);
     EXPECT_EQ(a.m_currentSettings.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
     EXPECT_EQ(a.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
-    EXPECT_EQ(b.m_currentSettings.FZeroTracking, FOMETHOD_AMDF);
+    EXPECT_EQ(b.m_currentSettings.FZeroTracking, FOMETHOD_AMDF) << "a window behind is not touched";
 
-    // The second window in front while the tab is shown: its method stays, and the page names it.
+    // The second window in front while the tab is shown: it is set up as the first was, and the page
+    // names its method.
     Activate(m_second);
     auto* fo = m_frame->GetPageAs<CPageFzero>(PAGE_FZERO);
     ASSERT_EQ(fo->Sheet()->currentIndex(), FOMETHOD_HARMONIC_SELECTION);
-    EXPECT_EQ(b.m_currentSettings.FZeroTracking, FOMETHOD_AMDF);
-    EXPECT_EQ(b.FZeroTracking, FOMETHOD_AMDF);
+    EXPECT_EQ(b.m_currentSettings.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
+    EXPECT_EQ(b.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
+    EXPECT_EQ(ViewOf(m_second).SpectroMode, 1);
+    EXPECT_EQ(ViewOf(m_second).SpectroFMax, 20);
     auto* name = fo->findChild<QLineEdit*>(QStringLiteral("IDC_1931"));
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text(), FoMethodName(FOMETHOD_AMDF));
+    EXPECT_EQ(name->text(), FoMethodName(FOMETHOD_HARMONIC_SELECTION));
     Activate(m_first);
     EXPECT_EQ(a.m_currentSettings.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
     LeaveFoPage();
-    EXPECT_EQ(b.m_currentSettings.FZeroTracking, FOMETHOD_AMDF);
-    EXPECT_EQ(b.FZeroTracking, FOMETHOD_AMDF);
-
-    // Opened in the second window, the tab is that window's.
-    Activate(m_second);
-    ASSERT_NE(EnterFoTab(FOMETHOD_HARMONIC_SELECTION), nullptr);
+    EXPECT_EQ(a.m_currentSettings.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
     EXPECT_EQ(b.m_currentSettings.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
+    EXPECT_EQ(b.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
+}
+
+// The tab opened in the first window, that window closed, the second brought to the front: the second
+// gets the method and the spectrogram at once, the closed window is forgotten, and leaving the tab
+// gives the second window back its upper frequency.
+TEST_F(FoTabsTwoWindowsTest, HarmonicSelectionAfterItsWindowIsClosed)
+{
+    CAudioBuffer& b = DocOf(m_second).m_audio;
+    CQuavelonView& viewB = ViewOf(m_second);
+    viewB.SpectroMode = 2;
+    viewB.SpectroFMax = 45;
+    Activate(m_second);
+    ASSERT_NE(EnterFoTab(FOMETHOD_AMDF), nullptr);
     LeaveFoPage();
+    ASSERT_EQ(b.m_currentSettings.FZeroTracking, FOMETHOD_AMDF);
+
+    Activate(m_first);
+    auto* harmo = static_cast<CPageHarmo*>(EnterFoTab(FOMETHOD_HARMONIC_SELECTION));
+    ASSERT_NE(harmo, nullptr);
+    ASSERT_EQ(harmo->SwitchedWindows(), 1);
+    EXPECT_EQ(b.m_currentSettings.FZeroTracking, FOMETHOD_AMDF);
+
+    // The first window closed as its close button does.
+    DocOf(m_first).SetModifiedFlag(FALSE);
+    QPointer<CSplitFrame> closing = m_first;
+    ASSERT_TRUE(m_first->close());
+    Settle();
+    ASSERT_TRUE(closing.isNull());
+    m_first = nullptr;
+
+    // The second window is the one in front now.
+    Activate(m_second);
+    auto* fo = m_frame->GetPageAs<CPageFzero>(PAGE_FZERO);
+    ASSERT_EQ(m_frame->GetActivePageIndex(), PAGE_FZERO);
+    ASSERT_EQ(fo->Sheet()->currentIndex(), FOMETHOD_HARMONIC_SELECTION);
+    EXPECT_EQ(b.m_currentSettings.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
+    EXPECT_EQ(b.FZeroTracking, FOMETHOD_HARMONIC_SELECTION);
+    EXPECT_EQ(viewB.SpectroMode, 1);
+    EXPECT_EQ(viewB.SpectroFMax, 20);
+    EXPECT_EQ(fo->findChild<QLineEdit*>(QStringLiteral("IDC_1931"))->text(),
+              FoMethodName(FOMETHOD_HARMONIC_SELECTION));
+    EXPECT_NE(harmo->SavedFor(&viewB), nullptr);
+    EXPECT_EQ(harmo->SwitchedWindows(), 1) << "the closed window's entry is dropped";
+
+    LeaveFoPage();
+    EXPECT_EQ(viewB.SpectroFMax, 45);
+    EXPECT_EQ(viewB.SpectroMode, 1);
+    EXPECT_EQ(harmo->SwitchedWindows(), 0);
 }
 
 // The Grooming page's "Brush" lends the method of the window in front only. The other window, brought
@@ -328,6 +379,95 @@ TEST_F(FoTabsTwoWindowsTest, AMacroRecordedThroughTheFoTabsPlays)
     TriggerCommand(ID_MACRO_PLAY);
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'\n').toStdString();
     EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_PLAY);
+}
+
+// The spectral brush in a fresh frame whose harmonic selection tab was never opened: a voiced sound
+// shows its Fo as soon as the brush is the method, chosen in the "Global method" list or with the
+// Grooming page's "Brush", and again after a Refresh.
+class BrushFreshFrameTest : public FoTabsTwoWindowsTest {
+protected:
+    static constexpr double kFo = 150.0;
+
+    // A 2 s vowel at 150 Hz opened with File > Open into the first window, shown whole.
+    void OpenVowel()
+    {
+        const QString path = QDir(m_dir).filePath(QStringLiteral("vowel.wav"));
+        ASSERT_TRUE(testkit::WriteWave16(
+            path.toStdString(), testkit::Vowel(kFo, {{700, 80}, {1200, 90}, {2600, 120}}, 2.0, 22050), 22050));
+        Activate(m_first);
+        OpenByMenu(path);
+        ASSERT_EQ(DocOf(m_first).m_strWaveFile, path);
+    }
+
+    // The share of the middle columns of the first window's pane, drawn now, whose Fo is within 10 %
+    // of the vowel's.
+    double VoicedShare()
+    {
+        CQuavelonView& view = ViewOf(m_first);
+        view.RefreshPane();
+        view.grab();
+        const int w = view.CurveWidth();
+        int voiced = 0, counted = 0;
+        for (int i = w / 5; i < w * 4 / 5; ++i, ++counted)
+            voiced += std::abs(view.ScreenColumns()[size_t(i)].ColumnFZero - kFo) <= kFo / 10;
+        return counted ? double(voiced) / counted : 0.0;
+    }
+
+    // The harmonic selection tab has not been entered in this frame.
+    void ExpectHarmonicTabNeverOpened()
+    {
+        auto* fo = m_frame->GetPageAs<CPageFzero>(PAGE_FZERO);
+        if (!fo || !fo->Sheet())
+            return;
+        auto* harmo = static_cast<CPageHarmo*>(fo->MethodPage(FOMETHOD_HARMONIC_SELECTION));
+        EXPECT_EQ(harmo->SavedFor(&ViewOf(m_first)), nullptr);
+    }
+};
+
+TEST_F(BrushFreshFrameTest, GlobalMethodListDrawsTheBrushFo)
+{
+    OpenVowel();
+    ASSERT_GT(VoicedShare(), 0.8) << "the comb, the method a fresh frame starts with";
+    EnterFoTab(FOMETHOD_COMB);
+    auto* fo = m_frame->GetPageAs<CPageFzero>(PAGE_FZERO);
+    auto* methods = fo->findChild<QComboBox*>(QStringLiteral("IDC_1645"));
+    ASSERT_NE(methods, nullptr);
+    ASSERT_EQ(methods->currentIndex(), FOMETHOD_COMB);
+    // The list opened and "Spectral Brush" picked in it with the keys.
+    methods->showPopup();
+    Settle();
+    QAbstractItemView* list = methods->view();
+    ASSERT_TRUE(list->isVisible());
+    for (int k = 0; k < FOMETHOD_BRUSH; ++k)
+        KeyClick(list, Qt::Key_Down);
+    KeyClick(list, Qt::Key_Return);
+    Settle();
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    ASSERT_EQ(methods->currentText(), QStringLiteral("Spectral Brush"));
+    ASSERT_EQ(fo->Sheet()->currentIndex(), FOMETHOD_BRUSH);
+    EXPECT_EQ(a.m_nGlobalMethod, FOMETHOD_BRUSH);
+    EXPECT_EQ(a.FZeroTracking, FOMETHOD_BRUSH);
+    ExpectHarmonicTabNeverOpened();
+    EXPECT_GT(VoicedShare(), 0.8);
+    // "Refresh", as the menu runs it.
+    TriggerCommand(ID_VIEW_REFRESH);
+    EXPECT_GT(VoicedShare(), 0.8);
+    // Another page in front: the brush stays the method and its Fo stays drawn.
+    LeaveFoPage();
+    EXPECT_EQ(a.m_nGlobalMethod, FOMETHOD_BRUSH);
+    EXPECT_GT(VoicedShare(), 0.8);
+}
+
+TEST_F(BrushFreshFrameTest, GroomingBrushDrawsTheBrushFo)
+{
+    OpenVowel();
+    PressGroomingBrush();
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    ASSERT_EQ(a.m_globalSettings.FZeroTracking, FOMETHOD_BRUSH);
+    ExpectHarmonicTabNeverOpened();
+    EXPECT_GT(VoicedShare(), 0.8);
+    TriggerCommand(ID_VIEW_REFRESH);
+    EXPECT_GT(VoicedShare(), 0.8);
 }
 
 } // namespace

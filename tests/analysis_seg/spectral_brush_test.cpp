@@ -156,10 +156,10 @@ TEST(SpectralBrush, MethodFourThroughTheDispatcher)
     TRACKINGSELECTION record = buffer.m_globalSettings;
     record.FZeroTracking = 4;
     int intensity = 0, zc = 0, used = -1;
-    EXPECT_EQ(buffer.ComputeFZeroAtPosition(kRate / 2, intensity, zc, record, used), 0);
-
     EXPECT_EQ(ComputeBrushPeaks(buffer, 0, kRate, 400), 1); // not in use: nothing computed
     EXPECT_FALSE(buffer.m_brush.IsComputed());
+    EXPECT_EQ(buffer.ComputeFZeroAtPosition(kRate / 2, intensity, zc, record, used), 0);
+
     buffer.m_globalSettings.FZeroTracking = 4;
     ASSERT_EQ(ComputeBrushPeaks(buffer, 0, kRate, 400), 1);
     EXPECT_TRUE(buffer.m_brush.IsComputed());
