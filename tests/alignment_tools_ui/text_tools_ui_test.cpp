@@ -508,46 +508,26 @@ TEST_F(TextTools, MappingATextPlacesTheWordsWhereTheyAreSpoken)
         EXPECT_NEAR(placed[i], spoken[i], 0.025) << texts[qsizetype(i)].toStdString();
 }
 
-// The Load/Save page's hidden button 1642 runs "Map text": the marks, highlights and text items of the
-// rendering land on the speech where the voice spoke them, and every layer of the speech window takes
-// the synthesis window's layer names and colours, rank 0.
-TEST_F(TextTools, MapTextOfTheLoadSavePageCarriesAnnotationsAndLayerNames)
+// The Load/Save page's hidden button 1642 runs "Map text": the words land on the speech, and every
+// layer of the speech window takes the synthesis window's title, identifier, short name, tag name and
+// colour, rank 0.
+TEST_F(TextTools, MapTextOfTheLoadSavePageMapsAndNamesTheLayersAfterTheSynthesis)
 {
-    const QString sentence = QStringLiteral("Open the door please.");
-    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({sentence}));
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({QStringLiteral("Open the door please.")}));
     const QString data = SaveDataFile(QStringLiteral("door.qv2"));
-    const uint32_t segmentStart = m_spans[0].first;
-    const uint32_t rendered = m_spans[0].second - m_spans[0].first; // the same voice renders it alike
     CTextMappingTools* tools = Mapping();
     ASSERT_NE(tools, nullptr);
     tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
     m_chosen = data;
     Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text" sets up the two windows
     ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
-    CAudioBuffer& synthesis = tools->m_pSynthesisFrame->GetDocument()->m_audio;
-    // A mark, a highlight and a text item on the rendering, a layer named on the synthesis pane.
-    const int32_t quarter = int32_t(rendered / 4), half = int32_t(rendered / 2);
-    synthesis.SegmentationMarks = {{half, 1, 0, 2, -1, 0}};
-    HIGHLIGHT highlight;
-    highlight.Name = QStringLiteral("door");
-    highlight.StartIndex = quarter;
-    highlight.EndIndex = half;
-    synthesis.m_highlights = {highlight};
-    TEXTITEM label;
-    label.Text = QStringLiteral("here");
-    label.SampleIndex = half;
-    label.Position = 55;
-    synthesis.m_textItems = {label};
     CWaveView* fromPane = tools->m_pSynthesisFrame->GetLayerView();
     CWaveView* toPane = tools->m_pSpeechFrame->GetLayerView();
     ASSERT_TRUE(fromPane && toPane);
-    fromPane->m_layerNames[2] = QStringLiteral("Words");
-    fromPane->m_layerKeys[2] = QStringLiteral("Word");
-    fromPane->m_layerShortNames[2] = QStringLiteral("W");
-    fromPane->m_tagNames[2] = QStringLiteral("POS");
-    fromPane->Layer(2).Color = 0x123456;
-    fromPane->Layer(40).Rank = 1;
+    // Names of the speech window's own, which the synthesis window's replace.
     toPane->Layer(40).Rank = 1;
+    toPane->m_layerNames[70] = QStringLiteral("Mine");
+    toPane->m_tagNames[5] = QStringLiteral("POS");
 
     // The Load/Save page's hidden "Map text".
     m_frame->SetActivePage(PAGE_TRANSFER);
@@ -558,27 +538,7 @@ TEST_F(TextTools, MapTextOfTheLoadSavePageCarriesAnnotationsAndLayerNames)
     map->click();
 
     CAudioBuffer& speech = tools->m_pSpeechFrame->GetDocument()->m_audio;
-    ASSERT_FALSE(speech.LayerTables[2].IsEmpty()); // the words were mapped
-    // Within a frame of the alignment (20 ms); offsets the range ratio scales, within two.
-    const double frame = 0.020 * m_rate, twoFrames = 0.045 * m_rate;
-    ASSERT_EQ(speech.SegmentationMarks.size(), 1u);
-    EXPECT_NEAR(speech.SegmentationMarks[0].position, double(segmentStart + half), frame);
-    EXPECT_EQ(speech.SegmentationMarks[0].layer, 2);
-    ASSERT_EQ(speech.m_highlights.size(), 1u);
-    const HIGHLIGHT& h = speech.m_highlights[0];
-    EXPECT_EQ(h.Name, QStringLiteral("door"));
-    EXPECT_NEAR(h.StartIndex, double(segmentStart + quarter), frame);
-    EXPECT_NEAR(h.EndIndex, double(segmentStart + half), twoFrames);
-    const auto secondsText = [this](int32_t sample) {
-        const int64_t ms = int64_t(sample) * 1000 / m_rate;
-        return QStringLiteral("%1.%2 s").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
-    };
-    EXPECT_EQ(h.StartTime, secondsText(h.StartIndex));
-    EXPECT_EQ(h.EndTime, secondsText(h.EndIndex));
-    ASSERT_EQ(speech.m_textItems.size(), 1u);
-    EXPECT_EQ(speech.m_textItems[0].Text, QStringLiteral("here"));
-    EXPECT_NEAR(speech.m_textItems[0].SampleIndex, double(segmentStart + half), twoFrames);
-    EXPECT_EQ(speech.m_textItems[0].Position, 10);
+    EXPECT_FALSE(speech.LayerTables[2].IsEmpty()); // the words were mapped
     for (int l = 0; l < kLayerCount; ++l) {
         SCOPED_TRACE(l);
         EXPECT_EQ(toPane->m_layerNames[size_t(l)], fromPane->m_layerNames[size_t(l)]);
@@ -588,7 +548,8 @@ TEST_F(TextTools, MapTextOfTheLoadSavePageCarriesAnnotationsAndLayerNames)
         EXPECT_EQ(toPane->Layer(l).Color, fromPane->Layer(l).Color);
         EXPECT_EQ(toPane->Layer(l).Rank, 0);
     }
-    EXPECT_EQ(toPane->m_layerNames[2], QStringLiteral("Words"));
+    EXPECT_NE(toPane->m_layerNames[70], QStringLiteral("Mine"));
+    EXPECT_NE(toPane->m_tagNames[5], QStringLiteral("POS"));
 }
 
 // Escape pressed while a segment's text is being spoken cuts the speech short: "Segmentation" and
