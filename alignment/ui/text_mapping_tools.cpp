@@ -42,6 +42,59 @@ QString SegmentTimeText(const TABLEITEM& item)
     return item.start + QStringLiteral(" - ") + item.end + QStringLiteral(" s");
 }
 
+// "%u.%.03u" of a sample position: seconds and milliseconds, truncated.
+QString TruncatedSecondsText(int64_t sample, uint32_t rate)
+{
+    const int64_t ms = std::max<int64_t>(0, sample) * 1000 / std::max<uint32_t>(rate, 1);
+    return QStringLiteral("%1.%2").arg(ms / 1000).arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// The marks, highlights and text items placed in a stretch of the speech (positions counting from
+// the stretch's start) appended to the speech document, `offset` samples later.
+void AppendShiftedAnnotations(const std::vector<SEGMENTATION>& marks, const std::vector<HIGHLIGHT>& highlights,
+                              const std::vector<TEXTITEM>& items, uint32_t offset, uint32_t rate,
+                              CAudioBuffer& audio)
+{
+    for (SEGMENTATION mark : marks) {
+        mark.position = int32_t(int64_t(mark.position) + offset);
+        audio.SegmentationMarks.push_back(mark);
+    }
+    std::stable_sort(audio.SegmentationMarks.begin(), audio.SegmentationMarks.end(),
+                     [](const SEGMENTATION& x, const SEGMENTATION& y) {
+                         return uint32_t(x.position) < uint32_t(y.position);
+                     });
+    for (HIGHLIGHT h : highlights) {
+        h.StartIndex = int32_t(int64_t(h.StartIndex) + offset);
+        h.EndIndex = int32_t(int64_t(h.EndIndex) + offset);
+        h.StartTime = TruncatedSecondsText(h.StartIndex, rate) + QStringLiteral(" s");
+        h.EndTime = TruncatedSecondsText(h.EndIndex, rate) + QStringLiteral(" s");
+        audio.m_highlights.push_back(h);
+    }
+    for (TEXTITEM item : items) {
+        item.SampleIndex = int32_t(int64_t(item.SampleIndex) + offset);
+        audio.m_textItems.push_back(item);
+    }
+}
+
+// Every layer of the speech pane takes the synthesis pane's title, identifier, short name, tag name
+// and colour, rank 0: the units mapped onto the speech are named as in the synthesis.
+void TakeLayerProperties(const CWaveView& from, CWaveView& to)
+{
+    for (int l = 0; l < kLayerCount; ++l) {
+        const size_t L = size_t(l);
+        to.m_layerNames[L] = from.m_layerNames[L].left(260);
+        to.m_layerKeys[L] = from.m_layerKeys[L].left(260);
+        to.m_layerShortNames[L] = from.m_layerShortNames[L].left(260);
+        to.m_tagNames[L] = from.m_tagNames[L].left(260);
+        to.Layer(l).Color = from.Layer(l).Color;
+        to.Layer(l).Rank = 0;
+        if (const int row = to.FindLayerRow(l); row >= 0) {
+            to.UpdateLayerRowButton(row);
+            to.InvalidateLayerRow(row);
+        }
+    }
+}
+
 } // namespace
 
 CTextMappingTools::CTextMappingTools(QWidget* parent, std::function<int()> stepMs)
@@ -418,10 +471,12 @@ int CTextMappingTools::MapTextToSpeech()
             CLayerBank units = synthesis.LayerTables;
             units[0].RemoveAll();
             CLayerBank placed;
-            DTWANNOTATIONS from;
-            from.layers = &units;
-            DTWANNOTATIONS to;
-            to.layers = &placed;
+            std::vector<SEGMENTATION> marks;
+            std::vector<HIGHLIGHT> highlights;
+            std::vector<TEXTITEM> items;
+            const DTWANNOTATIONS from{&synthesis.SegmentationMarks, &synthesis.m_highlights,
+                                      &synthesis.m_textItems, &units};
+            DTWANNOTATIONS to{&marks, &highlights, &items, &placed};
             DTWPLACEMENT placement;
             placement.stepMs = 20;
             placement.layerOrigin = s - w0;
@@ -437,6 +492,10 @@ int CTextMappingTools::MapTextToSpeech()
             }
             RemoveSegmentsInside(audio.LayerTables, 1, kLayerCount - 1, s, e, rate);
             AppendShiftedLayers(placed, w0, rate, audio.LayerTables);
+            AppendShiftedAnnotations(marks, highlights, items, w0, rate, audio);
+            if (CWaveView* fromPane = m_pSynthesisFrame->GetLayerView(), *toPane = m_pSpeechFrame->GetLayerView();
+                fromPane && toPane)
+                TakeLayerProperties(*fromPane, *toPane);
             ++mapped;
         }
     }

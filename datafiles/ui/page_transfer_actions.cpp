@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QSignalBlocker>
 
+#include "alignment/text_mapping_link.h"
 #include "app/media_loading.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
@@ -13,6 +14,8 @@
 #include "app/ui/links/record_link.h"
 #include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
+#include "app/ui/setup_page.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/riff_signal_import.h"
 #include "app/ui/shell_registry.h"
@@ -124,9 +127,18 @@ void CPageTransfer::CreateActionControls()
     AddButton(
         nullptr, 1629, QString(), QStringLiteral("Save environment file (*.qve)"),
         [this] { OnSaveEnvironmentFile(); }, true);
-    // The targets of these commands are not part of this system: the text-to-speech mapping.
+    // The text-to-speech mapping, the Smoothing page's "Map text": that page holds the mapping's
+    // controls and windows, so it is made first when it was never shown.
     AddButton(
-        nullptr, 1642, QString(), QString(), [] { CommandNotImplemented(); }, true);
+        nullptr, 1642, QString(), QString(),
+        [] {
+            if (CMainFrame* main = GetMainFrame())
+                if (CSetupPage* page = main->GetPage(PAGE_SMOOTHING))
+                    page->EnsureCreated();
+            if (ITextMappingLink* mapping = Link<ITextMappingLink>())
+                mapping->MapTextToSpeech();
+        },
+        true);
     // The workbook-driven batches: the data list and the file list.
     AddButton(
         nullptr, 1682, QStringLiteral("Excel"), QString(), [this] { OnExcelDataList(); }, true);

@@ -508,6 +508,50 @@ TEST_F(TextTools, MappingATextPlacesTheWordsWhereTheyAreSpoken)
         EXPECT_NEAR(placed[i], spoken[i], 0.025) << texts[qsizetype(i)].toStdString();
 }
 
+// The Load/Save page's hidden button 1642 runs "Map text": the words land on the speech, and every
+// layer of the speech window takes the synthesis window's title, identifier, short name, tag name and
+// colour, rank 0.
+TEST_F(TextTools, MapTextOfTheLoadSavePageMapsAndNamesTheLayersAfterTheSynthesis)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({QStringLiteral("Open the door please.")}));
+    const QString data = SaveDataFile(QStringLiteral("door.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text" sets up the two windows
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    CWaveView* fromPane = tools->m_pSynthesisFrame->GetLayerView();
+    CWaveView* toPane = tools->m_pSpeechFrame->GetLayerView();
+    ASSERT_TRUE(fromPane && toPane);
+    // Names of the speech window's own, which the synthesis window's replace.
+    toPane->Layer(40).Rank = 1;
+    toPane->m_layerNames[70] = QStringLiteral("Mine");
+    toPane->m_tagNames[5] = QStringLiteral("POS");
+
+    // The Load/Save page's hidden "Map text".
+    m_frame->SetActivePage(PAGE_TRANSFER);
+    QApplication::processEvents();
+    auto* map = m_frame->GetPage(PAGE_TRANSFER)->findChild<QAbstractButton*>(QStringLiteral("IDC_1642"));
+    ASSERT_NE(map, nullptr);
+    m_chosen = data;
+    map->click();
+
+    CAudioBuffer& speech = tools->m_pSpeechFrame->GetDocument()->m_audio;
+    EXPECT_FALSE(speech.LayerTables[2].IsEmpty()); // the words were mapped
+    for (int l = 0; l < kLayerCount; ++l) {
+        SCOPED_TRACE(l);
+        EXPECT_EQ(toPane->m_layerNames[size_t(l)], fromPane->m_layerNames[size_t(l)]);
+        EXPECT_EQ(toPane->m_layerKeys[size_t(l)], fromPane->m_layerKeys[size_t(l)]);
+        EXPECT_EQ(toPane->m_layerShortNames[size_t(l)], fromPane->m_layerShortNames[size_t(l)]);
+        EXPECT_EQ(toPane->m_tagNames[size_t(l)], fromPane->m_tagNames[size_t(l)]);
+        EXPECT_EQ(toPane->Layer(l).Color, fromPane->Layer(l).Color);
+        EXPECT_EQ(toPane->Layer(l).Rank, 0);
+    }
+    EXPECT_NE(toPane->m_layerNames[70], QStringLiteral("Mine"));
+    EXPECT_NE(toPane->m_tagNames[5], QStringLiteral("POS"));
+}
+
 // Escape pressed while a segment's text is being spoken cuts the speech short: "Segmentation" and
 // "Map text" end there, mapping nothing from a speech that is not the segment's text.
 TEST_F(TextTools, EscapeDuringTheSpeechOfASegmentMapsNothingFromIt)
