@@ -724,8 +724,37 @@ bool CMainFrame::OnCommand(int id)
     return true;
 }
 
+namespace {
+// The document window that holds a widget of the main window (null: none).
+QMdiSubWindow* KeyboardHolderWindow(QWidget* widget, const QWidget* top)
+{
+    for (; widget && widget != top; widget = widget->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(widget))
+            return sub;
+    return nullptr;
+}
+} // namespace
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // The main window becomes active again (a tool window or a dialog closed, or another program let
+    // it go): the keyboard returns to the control that last had it. When that control has gone (its
+    // page was left meanwhile) or is disabled, the toolkit would give the keyboard to the first
+    // control that takes it, often in the first document window, and the document area would bring
+    // that window forward: the window in front takes the keyboard instead.
+    if (event->type() == QEvent::WindowActivate && watched == this && m_wndMDIClient) {
+        if (QMdiSubWindow* front = m_wndMDIClient->currentSubWindow(); front && front->isVisible()) {
+            QWidget* focus = focusWidget();
+            const bool usable = focus && focus->isVisible() && focus->isEnabled();
+            QMdiSubWindow* holder = usable ? KeyboardHolderWindow(focus, this) : nullptr;
+            if (!usable || (holder && holder != front)) {
+                QWidget* target = front->focusWidget();
+                if (!target || !target->isVisible() || !target->isEnabled())
+                    target = front;
+                target->setFocus(Qt::ActiveWindowFocusReason);
+            }
+        }
+    }
     // A dialog that closes while it (or a pop-up of it, such as a file name completer) has the
     // keyboard gives the keyboard back to this window. Window managers do that on their own; on a
     // bare X server no window would be active afterwards, and the menu shortcuts (Ctrl+O, Ctrl+Q)

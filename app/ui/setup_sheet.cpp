@@ -1,5 +1,8 @@
 #include "app/ui/setup_sheet.h"
 
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -96,4 +99,44 @@ QSize CSetupDialogBar::sizeHint() const
     // list, the Annotation page's contour buttons) need up to 340 px of the 350 this leaves a page,
     // and on a 1366-px-wide screen the panes keep 1000 px.
     return QSize(360, 700);
+}
+
+bool CSetupDialogBar::focusNextPrevChild(bool next)
+{
+    // Floating, the bar is a window of its own and the keyboard stays in it.
+    QWidget* top = window();
+    if (isWindow() || !top)
+        return QDockWidget::focusNextPrevChild(next);
+    QWidget* start = QApplication::focusWidget();
+    if (!start || start->window() != top)
+        return QDockWidget::focusNextPrevChild(next);
+    QMdiArea* area = top->findChild<QMdiArea*>();
+    QMdiSubWindow* front = area ? area->currentSubWindow() : nullptr;
+    // The document window that holds a widget (null: none).
+    const auto documentWindow = [top](QWidget* w) -> QMdiSubWindow* {
+        for (; w && w != top; w = w->parentWidget())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+                return sub;
+        return nullptr;
+    };
+    QWidget* w = start;
+    for (;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            break;
+        if (w->window() != top || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(top) ||
+            w->focusProxy())
+            continue;
+        QMdiSubWindow* holder = documentWindow(w);
+        if (holder && holder != front)
+            continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    // Nothing else takes the keyboard: the window in front does.
+    if (front && front->isVisible()) {
+        front->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
 }

@@ -35,4 +35,10 @@ public:
     CSetupSheet* m_sheet = nullptr;
 
     QSize sizeHint() const override;
+
+protected:
+    // The keyboard handed on from a page control (Tab, or the control hidden with its page or
+    // disabled) goes to the next control that can take it, never into a document window behind the
+    // one in front: the document area would bring that window forward.
+    bool focusNextPrevChild(bool next) override;
 };

@@ -1237,6 +1237,8 @@ void CPagePlay::ShowRangeTimes(const char* const (&names)[3], uint32_t a, uint32
 
 void CPagePlay::ShowSelectionTimes(uint32_t begin, uint32_t end)
 {
+    m_nShownSelection[0] = begin;
+    m_nShownSelection[1] = end;
     ShowRangeTimes({"IDC_144", "IDC_146", "IDC_145"}, begin, end);
 }
 
@@ -1711,6 +1713,17 @@ void CPagePlay::ShowScreenTimes(uint32_t first, uint32_t end)
     m_nShownScreen[0] = first;
     m_nShownScreen[1] = end;
     ShowRangeTimes({"IDC_147", "IDC_148", "IDC_149"}, first, end);
+}
+
+void CPagePlay::OnPaneRangeChanged(uint32_t, uint32_t)
+{
+    // The times shown are those of the front window's lower pane, whichever pane scrolled.
+    CWaveView* layers = GetActiveLayerView();
+    if (!layers)
+        return;
+    const uint32_t first = layers->m_nFirstSample, last = layers->m_nFirstSample + layers->m_nShownWidth;
+    if (first != m_nShownScreen[0] || last != m_nShownScreen[1])
+        ShowScreenTimes(first, last);
 }
 
 void CPagePlay::FollowPanes()

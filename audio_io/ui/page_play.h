@@ -45,6 +45,9 @@ public:
     void ShowCursorTimeAt(uint32_t position);
     // A new sound in the window in front: the cursor time shown is that of its start.
     void OnPaneSoundLoaded() override;
+    // The layer pane scrolled or zoomed (its scroll bar dragged, a wheel turn, a page key): the
+    // Navigation info's screen times follow at once.
+    void OnPaneRangeChanged(uint32_t begin, uint32_t end) override;
     void ShowCursorTimeNavigation(uint32_t position, uint32_t navigationOffset);
     // The navigation offset of the lower pane: the first second of the section of a long sound
     // loaded in sections (Load/Save page), in samples; 0 for a sound loaded whole.

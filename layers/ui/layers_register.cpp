@@ -70,6 +70,22 @@ void RegisterLayersUi()
     // The label editor's "Block treshold" slider: the quiet level of the boundary snapping.
     reg("Screen", "BlockThreshold",
         [](const ProfileSources& s, int) { return QVariant(int(s.layers->m_nBlockThreshold)); });
+    // The lock switches and the boundary tolerance of the screen page, the lower pane's adjust and
+    // the four scale buttons, kept for the next start as the pane read them.
+    reg("Screen", "Lock", [](const ProfileSources& s, int) { return QVariant(s.layers->m_bLock); });
+    reg("Screen", "LockText", [](const ProfileSources& s, int) { return QVariant(s.layers->m_bLockText); });
+    reg("Screen", "DeltaLock", [](const ProfileSources& s, int) { return QVariant(s.layers->m_nDeltaLock); });
+    reg("Screen", "AlignPercent",
+        [](const ProfileSources& s, int) { return QVariant(s.layers->m_nAlignPercent); });
+    reg("Screen", "ScaleFZero", [](const ProfileSources& s, int) { return QVariant(s.layers->m_bScaleFZero); });
+    reg("Screen", "ScaleSemitone",
+        [](const ProfileSources& s, int) { return QVariant(s.layers->m_bScaleSemitone); });
+    reg("Screen", "ScaleIntensity",
+        [](const ProfileSources& s, int) { return QVariant(s.layers->m_bScaleIntensity); });
+    reg("Screen", "ScaleSpectro",
+        [](const ProfileSources& s, int) { return QVariant(s.layers->m_bScaleSpectro); });
+    reg("Screen", "SymbolTable",
+        [](const ProfileSources& s, int) { return QVariant(s.layers->m_szSymbolTable); });
     reg("Screen", "TranslationField", [](const ProfileSources&, int) {
         CPageTable* page = CPageTable::Instance();
         return page ? QVariant(page->m_nFieldCount) : QVariant();

@@ -1,10 +1,12 @@
 // The profile writer: the fixed table, what is written at close, and a restart reading it back.
 #include "tests/app_ui/doc_fixture.h"
 
+#include <QPushButton>
 #include <QSet>
 
 #include "app/ui/active_panes.h"
 #include "app/ui/profile_writer.h"
+#include "app/ui/wave_view.h"
 #include "audio_io/ui/page_play.h"
 #include "datafiles/ui/page_transfer.h"
 #include "platform/profile.h"
@@ -92,4 +94,50 @@ TEST_F(DocTest, WrittenSettingsAreReadBackByANewDocument)
     CProfileWriter::RegisterProvider(QStringLiteral("Lens"), QStringLiteral("FFT"),
                                      [](const ProfileSources&, int) { return QVariant(); });
     qv::Profile::WriteInt(QStringLiteral("Screen"), QStringLiteral("Minute"), 0);
+}
+
+// The layer pane's settings go back at exit as the pane holds them: the lock switches, the boundary
+// tolerance, the lower pane's adjust and the symbol workbook as read at start, and the scale buttons
+// as the user left them.
+TEST_F(DocTest, LayerPaneSettingsAreWrittenAtExit)
+{
+    const QString screen = QStringLiteral("Screen");
+    const QString symbols = QStringLiteral("/data/necte symbols.xlsx");
+    qv::Profile::WriteInt(screen, QStringLiteral("Lock"), 0);
+    qv::Profile::WriteInt(screen, QStringLiteral("LockText"), 1);
+    qv::Profile::WriteInt(screen, QStringLiteral("DeltaLock"), 17);
+    qv::Profile::WriteInt(screen, QStringLiteral("AlignPercent"), 30);
+    qv::Profile::WriteInt(screen, QStringLiteral("ScaleFZero"), 1);
+    qv::Profile::WriteInt(screen, QStringLiteral("ScaleSemitone"), 0);
+    qv::Profile::WriteInt(screen, QStringLiteral("ScaleIntensity"), 1);
+    qv::Profile::WriteInt(screen, QStringLiteral("ScaleSpectro"), 0);
+    qv::Profile::WriteString(screen, QStringLiteral("SymbolTable"), symbols);
+    Layers().ReadProfile();
+    Layers().show();
+    // "St" takes the place of "Fo-D"; "Int" is switched off and "Sp" on.
+    for (const int id : {int(CWaveView::IDC_SCALE_SEMITONE), int(CWaveView::IDC_SCALE_INTENSITY),
+                         int(CWaveView::IDC_SCALE_SPECTRO)}) {
+        auto* button = Layers().findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
+    const char* keys[] = {"Lock",          "LockText",       "DeltaLock",    "AlignPercent", "ScaleFZero",
+                          "ScaleSemitone", "ScaleIntensity", "ScaleSpectro", "SymbolTable"};
+    for (const char* key : keys)
+        qv::Profile::Remove(screen, QString::fromLatin1(key));
+
+    ASSERT_TRUE(WriteAllProfileKeys());
+    const auto get = [&](const char* k) { return qv::Profile::GetInt(screen, QString::fromLatin1(k), -12345); };
+    EXPECT_EQ(get("Lock"), 0);
+    EXPECT_EQ(get("LockText"), 1);
+    EXPECT_EQ(get("DeltaLock"), 17);
+    EXPECT_EQ(get("AlignPercent"), 30);
+    EXPECT_EQ(get("ScaleFZero"), 0);
+    EXPECT_EQ(get("ScaleSemitone"), 1);
+    EXPECT_EQ(get("ScaleIntensity"), 0);
+    EXPECT_EQ(get("ScaleSpectro"), 1);
+    EXPECT_EQ(qv::Profile::GetString(screen, QStringLiteral("SymbolTable")), symbols);
+    for (const char* key : keys)
+        qv::Profile::Remove(screen, QString::fromLatin1(key));
+    Layers().ReadProfile();
 }
