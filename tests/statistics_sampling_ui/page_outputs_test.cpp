@@ -134,8 +134,13 @@ TEST_F(StatisticsOutputs, FileExcelWritesTheSampleWorkbookWithTheChannelsTheSoun
     const qv::CExcelWorksheet& sheet = *excel.Worksheet(1);
     EXPECT_EQ(sheet.Value(1, 2), QStringLiteral("Sample "));
     EXPECT_EQ(sheet.Value(1, 7), QStringLiteral("Intensity [dB]"));
-    EXPECT_TRUE(sheet.Value(1, 8).isEmpty()) << "no channel column for a plain mono sound";
-    EXPECT_TRUE(sheet.Value(3, 8).isEmpty());
+    // Columns H to K are the four instrument channels whatever the sound has; a plain mono sound has
+    // none, so their cells stay empty.
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(sheet.Value(1, 8 + k).startsWith(QStringLiteral("Channel %1 [").arg(k + 1)))
+            << qPrintable(sheet.Value(1, 8 + k));
+        EXPECT_TRUE(sheet.Value(3, 8 + k).isEmpty()) << "no channel " << k + 1 << " in a plain mono sound";
+    }
     EXPECT_EQ(sheet.Value(3, 1), QStringLiteral("1"));
     EXPECT_EQ(sheet.Value(51, 1), QStringLiteral("49")) << "one row per 20 ms step";
     EXPECT_NEAR(sheet.Value(30, 6).toInt(), 200, 10) << "the vowel's Fo";
@@ -167,7 +172,12 @@ TEST_F(StatisticsOutputs, ContoursModeWritesTheContourWorkbookWithTheHighlightPa
     const qv::CExcelWorksheet& sheet = *excel.Worksheet(1);
     EXPECT_EQ(sheet.Value(1, 2), QStringLiteral(" Time  [s]"));
     EXPECT_EQ(sheet.Value(1, 9), QStringLiteral(" Contour  "));
-    EXPECT_TRUE(sheet.Value(1, 14).isEmpty()) << "no signal channel, no channel difference";
+    // Columns N to Q are the four channel differences whatever the sound has; without a signal
+    // channel their cells stay empty.
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_TRUE(sheet.Value(1, 14 + k).startsWith(QStringLiteral("Del S1 ["))) << qPrintable(sheet.Value(1, 14 + k));
+        EXPECT_TRUE(sheet.Value(3, 14 + k).isEmpty()) << "no signal channel, no channel difference";
+    }
     for (int row : {3, 4}) {
         SCOPED_TRACE(row);
         const double t = ReadDecimalNumber(sheet.Value(row, 3));
