@@ -12,12 +12,14 @@
 #include <QTabWidget>
 
 #include "analysis/ui/page_spectro.h"
+#include "annotation/contour_type_profile.h"
 #include "annotation/ui/page_annotation.h"
 #include "annotation/ui/page_marker.h"
 #include "app/clock_format.h"
 #include "synthesis/ui/page_synthe.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
+#include "app/ui/profile_writer.h"
 #include "display/ui/page_color.h"
 #include "display/ui/page_color_tabs.h"
 #include "platform/profile.h"
@@ -550,6 +552,17 @@ TEST_F(ColorTabs, ScreenDefaultResetsContourLabelsAndColoursOnlyWithDefaultColor
         // The labels come back before the colours: the page's label set, not the user's own.
         EXPECT_EQ(c.ContourName[0], defaultColors ? ownLabels.ContourName[0] : QStringLiteral("Mine"));
     }
+    // At exit the profile gets the default table that Default applied.
+    ASSERT_TRUE(CProfileWriter::WriteAll());
+    const QString section = QStringLiteral("Contour");
+    for (int t = 0; t < kContourTypeCount; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(COLORREF(qv::Profile::GetInt(section, ContourColorKey(t), -1)), typeColours[size_t(t)]);
+        EXPECT_EQ(qv::Profile::GetInt(section, ContourWidthKey(t), -1), 12);
+    }
+    EXPECT_EQ(COLORREF(qv::Profile::GetInt(section, QStringLiteral("ProsodicStructureColor"), -1)), structureOutside);
+    EXPECT_EQ(COLORREF(qv::Profile::GetInt(section, QStringLiteral("ProsodicStructureBlockColor"), -1)),
+              structureInside);
 }
 
 TEST_F(ColorTabs, ScreenHiddenVoiceButtonsFollowTheGenderText)
