@@ -495,6 +495,18 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
     int count = 0;
     while (count + 1 < width && sampleOf(count + 1) < r.end && sampleOf(count + 1) < frames)
         ++count;
+    // Columns past the sound's readable end (a take's screen only partly recorded) hold no value:
+    // what an earlier pass left there belongs to another range or another sound.
+    for (int i = count + 1; i < width; ++i) {
+        SCREENCOLUMN& c = columns[index(i)];
+        if (r.fzero) {
+            (r.set == 1 ? c.ColumnFZero2 : c.ColumnFZero) = 0;
+            c.ColumnRawFZero = 0;
+            c.ColumnZeroCrossings = 0;
+        }
+        if (r.intensity)
+            (r.set == 1 ? c.ColumnIntensity2 : c.ColumnIntensity) = 0;
+    }
     std::vector<int> grid(size_t(count) * size_t(step), 0);
     const auto compares = [&](const TRACKINGSELECTION& record, uint32_t sample, int method) {
         return r.fzero && sample != 0 && method != record.FZeroTracking;

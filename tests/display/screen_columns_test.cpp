@@ -330,17 +330,29 @@ TEST(FrameDrawerPass, StopsAtTheSoundsEndAndKeepsCacheWhenNothingCanBeComputed)
     CScreenColumns columns;
     ASSERT_TRUE(columns.Allocate(4096));
     columns[700].ColumnSample = -5;
+    // Values an earlier pass (another range, another sound) left past the end.
+    columns[700].ColumnFZero = columns[999].ColumnFZero = 250;
+    columns[700].ColumnIntensity = columns[999].ColumnIntensity = 40;
     FramePassRequest r;
     r.begin = 0;
     r.end = 100000;
     r.width = 1000;
+    r.fzero = true;
+    r.intensity = true;
     // Column 500 is the first at the sound's end.
     EXPECT_EQ(ComputeScreenColumnsFromFrames(analysis, r, columns), 499);
     EXPECT_EQ(columns[700].ColumnSample, -5);
+    // Past the end no Fo and no intensity is drawn.
+    for (size_t k : {size_t(700), size_t(999)}) {
+        EXPECT_EQ(columns[k].ColumnFZero, 0) << k;
+        EXPECT_EQ(columns[k].ColumnIntensity, 0) << k;
+    }
+    columns[700].ColumnFZero = 250;
     EXPECT_EQ(analysis.ends, 1);
     analysis.prepared = false;
     EXPECT_EQ(ComputeScreenColumnsFromFrames(analysis, r, columns), 0);
     EXPECT_EQ(analysis.ends, 1);
+    EXPECT_EQ(columns[700].ColumnFZero, 250);
 }
 
 namespace {
