@@ -218,7 +218,12 @@ void CPageText::BuildControls()
         m_positionSpin = Named(new QSpinBox(f), IDC_POSITION, QStringLiteral("Adjust locked horizontal text position"));
         m_positionSpin->setRange(0, 100);
         m_positionSpin->setValue(m_nLockedPosition);
-        connect(m_positionSpin, &QSpinBox::valueChanged, this, [this](int v) { m_nLockedPosition = v; });
+        connect(m_positionSpin, &QSpinBox::valueChanged, this, [this](int v) {
+            m_nLockedPosition = v;
+            // The active pane's placement value is the one the next item placed on it gets.
+            if (CQuavelonView* view = GetActiveAnalysisView())
+                view->m_nTextPlacement = v - 3;
+        });
         grid->addWidget(m_positionSpin, 4, 1);
         m_lockCheck = button(f, IDC_LOCK_POSITION, "Lock", "Lock text horizontal position");
         m_lockCheck->setCheckable(true);

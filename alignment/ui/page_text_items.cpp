@@ -111,6 +111,7 @@ int CPageText::CreateTextItem(int mode, int sample, int position)
         return 0;
     TEXTITEM item = m_pendingItem;
     item.Position = position != 0 ? position : m_nLockedPosition - 3;
+    view->m_nTextPlacement = item.Position;
     item.Rect = {};
     item.URL.clear();
     item.Font = m_logFont;

@@ -17,6 +17,7 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/color_link.h"
+#include "app/ui/links/layer_properties_link.h"
 #include "app/ui/links/playback_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
@@ -92,6 +93,9 @@ void TakeLayerProperties(const CWaveView& from, CWaveView& to)
             to.UpdateLayerRowButton(row);
             to.InvalidateLayerRow(row);
         }
+        // The layer properties page, when it shows this pane, shows and keeps the new properties.
+        if (ILayerPropertiesLink* properties = Link<ILayerPropertiesLink>())
+            properties->TakeTransferredLayer(&to, l);
     }
 }
 
@@ -442,6 +446,13 @@ int CTextMappingTools::MapTextToSpeech()
     const uint32_t rate = audio.m_nSampleRate, frames = audio.m_nValidFrames;
     const CLayerTable segments = audio.LayerTables[0];
     audio.UndoLayerTables = audio.LayerTables;
+    // The marks, highlights and text items drawn over the synthesis window are carried onto each
+    // segment. Speaking a text replaces the synthesis document's sound, which empties them: they
+    // are kept here and put back over each new synthesis before it is mapped.
+    const CAudioBuffer& drawn = m_pSynthesisFrame->GetDocument()->m_audio;
+    const std::vector<SEGMENTATION> synthesisMarks = drawn.SegmentationMarks;
+    const std::vector<HIGHLIGHT> synthesisHighlights = drawn.m_highlights;
+    const std::vector<TEXTITEM> synthesisItems = drawn.m_textItems;
     int mapped = 0;
     {
         qv::LongOperation operation;
@@ -455,6 +466,9 @@ int CTextMappingTools::MapTextToSpeech()
             if (operation.Cancelled())
                 break;
             CAudioBuffer& synthesis = m_pSynthesisFrame->GetDocument()->m_audio;
+            synthesis.SegmentationMarks = synthesisMarks;
+            synthesis.m_highlights = synthesisHighlights;
+            synthesis.m_textItems = synthesisItems;
             const uint32_t s = std::min(TimeToSample(ReadTimeText(item.start), rate), frames);
             const uint32_t e = std::min(TimeToSample(ReadTimeText(item.end), rate), frames);
             if (e <= s || !synthesis.HasSound())
@@ -481,6 +495,9 @@ int CTextMappingTools::MapTextToSpeech()
             placement.stepMs = 20;
             placement.layerOrigin = s - w0;
             placement.placementOrigin = e - w0;
+            // The text items take the speech pane's current text placement value.
+            if (const CQuavelonView* speechView = m_pSpeechFrame->GetAnalysisView())
+                placement.textPlacement = speechView->m_nTextPlacement;
             QString error;
             if (!TransferSegmentationByDtw({synthesis.ChannelView(synthesis.m_nAnalysisChannel),
                                             synthesis.m_nSampleRate, 0, synthesis.m_nValidFrames},
@@ -493,6 +510,7 @@ int CTextMappingTools::MapTextToSpeech()
             RemoveSegmentsInside(audio.LayerTables, 1, kLayerCount - 1, s, e, rate);
             AppendShiftedLayers(placed, w0, rate, audio.LayerTables);
             AppendShiftedAnnotations(marks, highlights, items, w0, rate, audio);
+            Activate(m_pSpeechFrame);
             if (CWaveView* fromPane = m_pSynthesisFrame->GetLayerView(), *toPane = m_pSpeechFrame->GetLayerView();
                 fromPane && toPane)
                 TakeLayerProperties(*fromPane, *toPane);

@@ -243,6 +243,10 @@ public:
     int64_t m_nSegmentCursorB = -1;
     virtual void SetSegmentCursors(int64_t a, int64_t b) = 0;
 
+    // The pane's current text placement value: the Position of the last text item placed on it (the
+    // Text page keeps it up to date), given to the text items a text mapping carries onto its sound.
+    int m_nTextPlacement = 10;
+
     // Pointer values (kept by every mouse move).
     QPoint MousePoint;
     uint32_t m_nCursorSample = 0;

@@ -460,6 +460,21 @@ void CPageColorLayer::UpdateLayerFromRow(int row, int keepColour)
     m_list->viewport()->update();
 }
 
+void CPageColorLayer::TakeTransferredLayer(CWaveView* pane, int layer)
+{
+    if (!pane || pane != Pane() || !m_list || layer < 0 || layer >= kRows || layer >= m_list->rowCount())
+        return;
+    const size_t L = size_t(layer);
+    m_bFilling = true;
+    SetCell(layer, COL_TITLE, pane->m_layerNames[L]);
+    SetCell(layer, COL_ID, pane->m_layerKeys[L]);
+    SetCell(layer, COL_SHORT, pane->m_layerShortNames[L]);
+    SetCell(layer, COL_COLOR, FormatRgb(pane->Layer(layer).Color));
+    SetCell(layer, COL_CATEGORY, pane->m_tagNames[L]);
+    m_bFilling = false;
+    UpdateLayerFromRow(layer, 1);
+}
+
 bool CPageColorLayer::TakeLayerButtonChange(CWaveView* pane, int layer)
 {
     if (!pane || pane != Pane() || !m_list || layer < 0 || layer >= kRows || layer >= m_list->rowCount())

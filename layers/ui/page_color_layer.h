@@ -62,6 +62,9 @@ public:
     // does not show that pane's layers.
     bool TakeLayerButtonChange(CWaveView* pane, int layer) override;
     void HoldLayerLines() override { m_bHold = true; }
+    // The line of a layer whose properties a transfer rewrote takes the layer's title, identifier,
+    // short name, colour and category, and is written back through UpdateLayerFromRow (row, 1).
+    void TakeTransferredLayer(CWaveView* pane, int layer) override;
     // A press on a layer row while the colour sheet is shown selects the layer's line.
     void OnLayerRowPressed(CWaveView& view, int row, int layer) override;
     // "RGB(r,g,b)" -> 0x00BBGGRR; each number is clamped to 0..255, a missing one reads 0, an empty

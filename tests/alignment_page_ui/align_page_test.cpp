@@ -38,6 +38,7 @@
 #include "alignment/ui/query_file_dialog.h"
 #include "alignment/ui/text_window.h"
 #include "app/time_format.h"
+#include "platform/long_operation.h"
 #include "app/media_loading.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/page_index.h"
@@ -914,15 +915,26 @@ TEST_F(AlignPage, GenerateTextAsksBeforeErasingCommentsAndKeepsTheUnalignedTail)
     const QString built = m_align->m_pTextWindow->Text();
     EXPECT_FALSE(built.contains(QStringLiteral("noise")));
     EXPECT_TRUE(built.contains(QStringLiteral("three$")));
-    // A loaded text keeps what follows its last aligned word; without a load nothing is kept.
+    // A loaded text keeps what follows its last aligned word; a typed one (the page entered again
+    // since the load) keeps nothing.
     for (int loaded : {1, 0}) {
         SCOPED_TRACE(loaded);
-        m_align->m_pTextWindow->SetText(QStringLiteral("one two three four five"));
-        m_align->m_bTextLoaded = loaded;
-        m_align->RegenerateTextKeepingTail(1);
+        if (loaded) {
+            ASSERT_NO_FATAL_FAILURE(OfferTextFile("five.txt", "one two three four five"));
+            m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click(); // text "Load"
+            ASSERT_TRUE(m_align->m_pTextWindow->Text().startsWith(QStringLiteral("one two three four five")))
+                << m_align->m_pTextWindow->Text().toStdString();
+        } else {
+            m_frame->SetActivePage(PAGE_PLAY);
+            m_frame->SetActivePage(PAGE_ALIGN);
+            QApplication::processEvents();
+            m_align->m_pTextWindow->SetText(QStringLiteral("one two three four five"));
+        }
+        qv::MessageLog::Clear();
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1272"))->click(); // "Generate text"
         const QString text = m_align->m_pTextWindow->Text();
-        EXPECT_TRUE(text.startsWith(built));
-        EXPECT_EQ(text.endsWith(QStringLiteral("four five")), loaded == 1) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(built)) << text.toStdString();
+        EXPECT_EQ(text.trimmed().endsWith(QStringLiteral("four five")), loaded == 1) << text.toStdString();
         EXPECT_EQ(g_AlignedText, CAlignedText::RereadForm(text));
     }
     // The layers keep every segment, the pauses too.
@@ -2906,6 +2918,84 @@ TEST_F(AlignPage, AlignTextCutsATypedTextIntoTheSpeechSegments)
         // The typed text is the user's: it is still in the window.
         EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), QString(way.text).simplified());
     }
+}
+
+// Escape during a long "Align text" (3176) stops it before the next segment: the segments aligned
+// until then are on the layers, the rest of the text is not, and the window went on answering while
+// the alignment ran.
+TEST_F(AlignPage, EscapeStopsAlignTextAtTheNextSegmentKeepingWhatWasAligned)
+{
+    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+    int voice = -1;
+    for (size_t i = 0; i < voices.size() && voice < 0; ++i)
+        if (voices[i].language == QLatin1String("en-us"))
+            voice = int(i);
+    ASSERT_GE(voice, 0) << "no en-us voice";
+    const QStringList sentences = {QStringLiteral("The old man walked slowly down the long road."),
+                                   QStringLiteral("A young girl sat on the wooden bench."),
+                                   QStringLiteral("Many people came to the market early."),
+                                   QStringLiteral("The children played happily in the park."),
+                                   QStringLiteral("Heavy rain fell all night long.")};
+    std::vector<int16_t> samples;
+    uint32_t rate = 0;
+    for (const QString& sentence : sentences) {
+        qv::SpeechOutput out;
+        QString error;
+        const qv::SpeechVoice& v = voices[size_t(voice)];
+        ASSERT_TRUE(qv::SpeakToMemory(v.identifier.isEmpty() ? v.name : v.identifier, sentence, 0, out, &error))
+            << error.toStdString();
+        rate = out.rate;
+        if (samples.empty())
+            samples.insert(samples.end(), size_t(2 * rate), int16_t(0));
+        samples.insert(samples.end(), out.samples.begin(), out.samples.end());
+        samples.insert(samples.end(), size_t(5 * rate), int16_t(0));
+    }
+    const QString path = QDir(m_dir).filePath(QStringLiteral("five.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), samples, int(rate), 1));
+    QString opened = path;
+    ASSERT_TRUE(Doc().OpenSoundByPath(opened));
+    Doc().m_audio.m_nLanguageIndex = voice;
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    m_align->m_pTextWindow->SetText(sentences.join(u'\n'));
+    // The Statistics page's status field names the segment being aligned: once it names the second
+    // one, the user presses Escape.
+    auto* status = m_frame->GetPage(PAGE_STATISTICS)->findChild<QLineEdit*>(QStringLiteral("IDC_1363"));
+    ASSERT_NE(status, nullptr);
+    int ticks = 0;
+    bool pressed = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!qv::LongOperation::IsRunning())
+            return;
+        ++ticks;
+        if (!pressed && status->text().startsWith(QStringLiteral("A young girl"))) {
+            pressed = true;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(m_frame.get(), &press);
+        }
+    });
+    qv::MessageLog::Clear();
+    watch.start();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3176"))->click();
+    watch.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_GE(ticks, 2); // the window answered between the segments
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    // The words of the first two sentences, in order, and none of the others.
+    QStringList words;
+    for (const TABLEITEM& item : Doc().m_audio.LayerTables[1])
+        if (item.text != u"_")
+            words << item.text;
+    QStringList expected;
+    for (qsizetype i = 0; i < 2; ++i)
+        expected << QString(sentences[i]).remove(u'.').split(u' ', Qt::SkipEmptyParts);
+    EXPECT_EQ(words, expected);
+    EXPECT_EQ(status->text(), QStringLiteral("0")); // the status field is cleared
+    // The window answers again: the layers can be handled at once.
+    EXPECT_FALSE(qv::LongOperation::IsRunning());
 }
 
 // The outside tools' settings (Tools, 3177): "pocketsphinx" takes the adapter of the scripts folder

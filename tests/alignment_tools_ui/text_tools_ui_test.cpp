@@ -10,7 +10,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -115,9 +119,8 @@ public:
         auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
         m_frame->SetActivePage(PAGE_ALIGN);
         QApplication::processEvents();
-        View().m_bSelectionActive = 0;
-        View().m_nPlayBegin = 0;
-        View().m_nPlayEnd = Doc().m_audio.m_nValidFrames;
+        // The sound was just opened: nothing is selected, the whole sound is saved.
+        EXPECT_FALSE(View().HasPaneSelection());
         AnswerFileDialogsWithChosen();
         m_chosen = QDir(m_dir).filePath(name);
         align->findChild<QAbstractButton*>(QStringLiteral("IDC_1961"))->click();
@@ -131,12 +134,41 @@ public:
         auto* page = m_frame->GetPageAs<CPageSmoothing>(PAGE_SMOOTHING);
         return page ? page->findChild<CTextMappingTools*>(QStringLiteral("TextMappingTools")) : nullptr;
     }
+    // A click on the analysis pane away from the selection: nothing is selected any more.
+    static void Deselect(CQuavelonView& view)
+    {
+        const QRect r = view.m_rcSelection.normalized();
+        const uint32_t last = view.PixelToSample(view.width() - 10), first = view.PixelToSample(view.width() / 10);
+        const bool nearEnd = view.m_bSelectionActive && r.right() + 20 >= view.width() - 10;
+        Select(view, nearEnd ? first : last, nearEnd ? first : last);
+    }
+    // The selection [begin, end) dragged with the left button over the analysis pane (begin equal
+    // to end: a click, which leaves nothing selected).
     static void Select(CQuavelonView& view, uint32_t begin, uint32_t end)
     {
-        view.m_nSelectionBegin = begin;
-        view.m_nSelectionEnd = end;
-        view.m_bSelectionActive = 1;
-        view.UpdateSelectionRect();
+        const auto send = [&view](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) {
+            const QPointF p(x, view.height() / 2);
+            QMouseEvent e(type, p, view.mapToGlobal(p), button, held, Qt::NoModifier);
+            QApplication::sendEvent(&view, &e);
+        };
+        // The pane's x of a sample: the first column whose sample is not before it (for the start,
+        // the last column whose sample is not after it: the curve area's first column for sample 0).
+        const auto column = [&view](uint32_t sample, bool start) {
+            int x = 0;
+            while (x + 1 < view.width() && view.PixelToSample(x) < sample)
+                ++x;
+            while (start && x + 1 < view.width() && view.PixelToSample(x + 1) <= sample)
+                ++x;
+            return x;
+        };
+        const int x0 = column(begin, true), x1 = begin == end ? x0 : column(end, false);
+        send(QEvent::MouseButtonPress, x0, Qt::LeftButton, Qt::LeftButton);
+        if (x1 != x0) {
+            send(QEvent::MouseMove, (x0 + x1) / 2, Qt::NoButton, Qt::LeftButton);
+            send(QEvent::MouseMove, x1, Qt::NoButton, Qt::LeftButton);
+        }
+        send(QEvent::MouseButtonRelease, x1, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
     }
     void Click(QWidget* page, const QString& name)
     {
@@ -227,7 +259,7 @@ TEST_F(TextTools, TextPagePlaySpeaksTheSegmentsInsideTheSelectionAndTranslateCop
     const uint32_t frames = Doc().m_audio.m_nValidFrames;
     text->SetTextLayer(0);
     // The whole sound: both sentences (punctuation left out), the sound untouched.
-    View().m_bSelectionActive = 0;
+    Deselect(View());
     Click(text, QStringLiteral("IDC_2501"));
     EXPECT_EQ(heard, (QStringList{"The cat sat on the mat", "A dog ran in the park"}));
     EXPECT_EQ(Doc().m_audio.m_nValidFrames, frames);
@@ -239,7 +271,7 @@ TEST_F(TextTools, TextPagePlaySpeaksTheSegmentsInsideTheSelectionAndTranslateCop
     EXPECT_EQ(heard, (QStringList{"A dog ran in the park"}));
     // Pauses say nothing.
     heard.clear();
-    View().m_bSelectionActive = 0;
+    Deselect(View());
     CLayerTable& pauses = Doc().m_audio.LayerTables[4];
     pauses.Add(Item("_", 0, 500));
     text->SetTextLayer(4);
@@ -292,8 +324,7 @@ TEST_F(TextTools, SpeakingTheTextLayerTakesItsLanguageAndOnlySegmentsWhoseSpeech
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
     EXPECT_EQ(QString::fromUtf8(align->m_lastSpokenAudio), "en:first");
     // The whole sound: the second one is the last spoken.
-    View().m_bSelectionActive = 0;
-    View().UpdateSelectionRect();
+    Deselect(View());
     Click(align, QStringLiteral("IDC_3173"));
     EXPECT_EQ(QString::fromUtf8(align->m_lastSpokenAudio), "en:second");
 }
@@ -400,8 +431,9 @@ TEST_F(TextTools, PausesAreCalibratedAndPlacedInTheTranscription)
     ASSERT_NE(tools->m_pSpeechFrame, nullptr);
     CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
     CQuavelonView& view = *tools->m_pSpeechFrame->GetAnalysisView();
-    // Without a selection the calibration asks for one.
-    view.m_bSelectionActive = 0;
+    // Without a selection (a click on the pane) the calibration asks for one.
+    Deselect(view);
+    ASSERT_FALSE(view.HasPaneSelection());
     qv::MessageLog::Clear();
     const int minPause = tools->m_nMinPauseDuration;
     Click(tools, QStringLiteral("TextMap_2213")); // "Calibrate pauses"
@@ -550,6 +582,111 @@ TEST_F(TextTools, MapTextOfTheLoadSavePageMapsAndNamesTheLayersAfterTheSynthesis
     }
     EXPECT_NE(toPane->m_layerNames[70], QStringLiteral("Mine"));
     EXPECT_NE(toPane->m_tagNames[5], QStringLiteral("POS"));
+}
+
+// "Map text" carries the marks, highlights and text items drawn over the synthesis window onto each
+// segment of the speech, where the same sound is spoken: a rendering identical to the speech puts
+// each at the segment's start plus its offset in the synthesis. The text items take the speech
+// pane's placement value (the Text page's position, 40 %, for the next item), and the layer
+// properties page, showing the speech pane, shows the layer names the speech took from the
+// synthesis.
+TEST_F(TextTools, MapTextCarriesTheSynthesisMarksHighlightsAndTextItemsOntoEachSegment)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        OpenSpokenSentences({QStringLiteral("Open the door please."), QStringLiteral("Close the window now.")}));
+    const QString data = SaveDataFile(QStringLiteral("doors.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text" sets up the two windows
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    CWaveView* fromPane = tools->m_pSynthesisFrame->GetLayerView();
+    CWaveView* toPane = tools->m_pSpeechFrame->GetLayerView();
+    ASSERT_TRUE(fromPane && toPane);
+    toPane->m_layerNames[70] = QStringLiteral("Mine");
+
+    // The Text page's position for the next item placed on the speech pane.
+    m_frame->SetActivePage(PAGE_TEXT);
+    QApplication::processEvents();
+    auto* position = m_frame->GetPage(PAGE_TEXT)->findChild<QSpinBox*>(QStringLiteral("IDC_1265"));
+    ASSERT_NE(position, nullptr);
+    position->setValue(40);
+    const int placement = tools->m_pSpeechFrame->GetAnalysisView()->m_nTextPlacement;
+    EXPECT_NE(placement, 10);
+    // The layer properties page shows the speech pane's layers ("<>" opens the colour sheet).
+    Click(Mapping(), QStringLiteral("TextMap_2212"));
+    QApplication::processEvents();
+    // Its "Layer" tab chosen.
+    bool shown = false;
+    for (QTabWidget* tabs : m_frame->GetPage(PAGE_COLOR)->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count() && !shown; ++i)
+            if (tabs->tabText(i) == QStringLiteral("Layer")) {
+                tabs->setCurrentIndex(i);
+                QApplication::processEvents();
+                shown = true;
+            }
+    ASSERT_TRUE(shown);
+    auto* lines = m_frame->findChild<QTableWidget*>(QStringLiteral("1290"));
+    ASSERT_NE(lines, nullptr);
+    ASSERT_GT(lines->rowCount(), 70);
+    ASSERT_EQ(lines->item(70, 1)->text(), QStringLiteral("Mine"));
+
+    // Drawn over the synthesis window (each rendering is longer than 0.9 s).
+    const uint32_t rate = m_rate;
+    const auto at = [rate](double seconds) { return int32_t(seconds * rate); };
+    CAudioBuffer& drawn = tools->m_pSynthesisFrame->GetDocument()->m_audio;
+    drawn.SegmentationMarks.clear();
+    for (double t : {0.30, 0.60}) {
+        SEGMENTATION mark;
+        mark.position = at(t);
+        drawn.SegmentationMarks.push_back(mark);
+    }
+    HIGHLIGHT h;
+    h.StartIndex = at(0.35);
+    h.EndIndex = at(0.55);
+    drawn.m_highlights = {h};
+    TEXTITEM label;
+    label.Text = QStringLiteral("door");
+    label.SampleIndex = at(0.50);
+    drawn.m_textItems = {label};
+
+    CTextMappingTools* again = Mapping();
+    ASSERT_EQ(again, tools);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_1642")); // "Map text"
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+
+    const CAudioBuffer& speech = tools->m_pSpeechFrame->GetDocument()->m_audio;
+    const auto seconds = [rate](int64_t sample) { return double(sample) / rate; };
+    ASSERT_EQ(speech.SegmentationMarks.size(), 4u);
+    ASSERT_EQ(speech.m_highlights.size(), 2u);
+    ASSERT_EQ(speech.m_textItems.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const double origin = seconds(m_spans[k].first);
+        // Marks keep their offset within the frame: within the alignment's 20 ms frame.
+        EXPECT_NEAR(seconds(speech.SegmentationMarks[2 * k].position), origin + 0.30, 0.025);
+        EXPECT_NEAR(seconds(speech.SegmentationMarks[2 * k + 1].position), origin + 0.60, 0.025);
+        const HIGHLIGHT& carried = speech.m_highlights[k];
+        EXPECT_NEAR(seconds(carried.StartIndex), origin + 0.35, 0.025);
+        // The end's and the item's offsets within their frames are scaled by the range ratio.
+        EXPECT_NEAR(seconds(carried.EndIndex), origin + 0.55, 0.06);
+        EXPECT_EQ(carried.StartTime, FormatMilliseconds(uint32_t(int64_t(carried.StartIndex) * 1000 / rate)) +
+                                         QStringLiteral(" s"));
+        const TEXTITEM& item = speech.m_textItems[k];
+        EXPECT_EQ(item.Text, QStringLiteral("door"));
+        EXPECT_NEAR(seconds(item.SampleIndex), origin + 0.50, 0.06);
+        EXPECT_EQ(item.Position, placement);
+    }
+    // What was drawn over the synthesis window is still there.
+    const CAudioBuffer& synthesis = tools->m_pSynthesisFrame->GetDocument()->m_audio;
+    EXPECT_EQ(synthesis.SegmentationMarks.size(), 2u);
+    EXPECT_EQ(synthesis.m_textItems.size(), 1u);
+    // The layer names came from the synthesis, in the pane and on the layer properties page.
+    EXPECT_EQ(toPane->m_layerNames[70], fromPane->m_layerNames[70]);
+    EXPECT_EQ(lines->item(70, 1)->text(), fromPane->m_layerNames[70]);
+    EXPECT_EQ(lines->item(2, 3)->text(), fromPane->m_layerShortNames[2]);
 }
 
 // Escape pressed while a segment's text is being spoken cuts the speech short: "Segmentation" and

@@ -10,4 +10,7 @@ public:
     // A text search showed a hit: the page holds its lines (edits change the list only, not the
     // layers) until a line is selected again.
     virtual void HoldLayerLines() {}
+    // A transfer gave layer `layer` of pane new names and a new colour: the layer's line shows them
+    // and is written back into the layer, which is redrawn. Nothing when the page shows another pane.
+    virtual void TakeTransferredLayer(CWaveView* /*pane*/, int /*layer*/) {}
 };
