@@ -2931,11 +2931,18 @@ TEST_F(AlignPage, EscapeStopsAlignTextAtTheNextSegmentKeepingWhatWasAligned)
         if (voices[i].language == QLatin1String("en-us"))
             voice = int(i);
     ASSERT_GE(voice, 0) << "no en-us voice";
-    const QStringList sentences = {QStringLiteral("The old man walked slowly down the long road."),
-                                   QStringLiteral("A young girl sat on the wooden bench."),
-                                   QStringLiteral("Many people came to the market early."),
-                                   QStringLiteral("The children played happily in the park."),
-                                   QStringLiteral("Heavy rain fell all night long.")};
+    // Sentences of several seconds each: the program answers between two of them.
+    const QStringList sentences = {
+        QStringLiteral("The old man walked slowly down the long road to the small village near the river and "
+                       "then he stopped to rest under a tall green tree."),
+        QStringLiteral("A young girl sat on the wooden bench and read her favourite book in the warm sun while "
+                       "her little brother played with a red ball."),
+        QStringLiteral("Many people came to the market early in the morning to buy fresh bread and fruit and the "
+                       "sellers called out their prices."),
+        QStringLiteral("The children played happily in the green park until their mothers called them home for "
+                       "a hot dinner and a bath."),
+        QStringLiteral("Heavy rain fell all night long and the streets of the town were full of water when the "
+                       "sun came up over the hills.")};
     std::vector<int16_t> samples;
     uint32_t rate = 0;
     for (const QString& sentence : sentences) {
@@ -2981,7 +2988,7 @@ TEST_F(AlignPage, EscapeStopsAlignTextAtTheNextSegmentKeepingWhatWasAligned)
     watch.start();
     m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3176"))->click();
     watch.stop();
-    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(pressed) << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_GE(ticks, 2); // the window answered between the segments
     EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
     // The words of the first two sentences, in order, and none of the others.
