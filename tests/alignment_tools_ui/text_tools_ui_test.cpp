@@ -113,18 +113,20 @@ public:
         m_spans = spans;
         m_rate = rate;
     }
-    // The document saved as a data file with its sound (the Align page's "Selec").
+    // The document saved as a data file with its whole sound (the Load/Save page's data-file save,
+    // 1616, its file dialog answered).
     QString SaveDataFile(const QString& name)
     {
-        auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
-        m_frame->SetActivePage(PAGE_ALIGN);
+        m_frame->SetActivePage(PAGE_TRANSFER);
         QApplication::processEvents();
-        // The sound was just opened: nothing is selected, the whole sound is saved.
-        EXPECT_FALSE(View().HasPaneSelection());
         AnswerFileDialogsWithChosen();
         m_chosen = QDir(m_dir).filePath(name);
-        align->findChild<QAbstractButton*>(QStringLiteral("IDC_1961"))->click();
-        Doc().SetModifiedFlag(FALSE);
+        auto* save = m_frame->GetPage(PAGE_TRANSFER)->findChild<QAbstractButton*>(QStringLiteral("IDC_1616"));
+        EXPECT_NE(save, nullptr);
+        if (save)
+            save->click();
+        EXPECT_TRUE(QFileInfo::exists(m_chosen)) << m_chosen.toStdString();
+        EXPECT_FALSE(Doc().IsModified());
         return m_chosen;
     }
     CTextMappingTools* Mapping()
