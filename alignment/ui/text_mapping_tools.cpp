@@ -15,6 +15,7 @@
 #include "analysis/audio_buffer_segmentation.h"
 #include "app/audio_buffer.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/layer_title_undo.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/color_link.h"
 #include "app/ui/links/layer_properties_link.h"
@@ -375,7 +376,11 @@ int CTextMappingTools::OnSegmentation(bool mappingOnly)
         if (block)
             break;
     }
+    // Undo (Ctrl+Z on the layer pane) gives back the layers and the names from before the run.
     audio.UndoLayerTables = audio.LayerTables;
+    audio.m_bUndoBankFilled = true;
+    const LAYERTITLES titlesBefore =
+        m_pSpeechFrame->GetLayerView() ? ShownLayerTitles(*m_pSpeechFrame->GetLayerView()) : LAYERTITLES();
     RemoveSegmentsInside(audio.LayerTables, L + 1, kLayerCount - 1, begin, end, rate);
     m_bSegmentationRunning = 1;
     int mapped = 0;
@@ -424,12 +429,19 @@ int CTextMappingTools::OnSegmentation(bool mappingOnly)
                                  qv::MB_OK | qv::MB_ICONWARNING);
                 break;
             }
+            // The speech layers are named and coloured as the synthesis layers whose units they took.
+            Activate(m_pSpeechFrame);
+            if (CWaveView* fromPane = m_pSynthesisFrame->GetLayerView(), *toPane = m_pSpeechFrame->GetLayerView();
+                fromPane && toPane)
+                TakeLayerProperties(*fromPane, *toPane);
             ++mapped;
         }
     }
     m_bSegmentationRunning = 0;
     if (!m_pSpeechFrame)
         return mapped;
+    if (CWaveView* pane = m_pSpeechFrame->GetLayerView(); pane && mapped > 0)
+        KeepLayerTitlesForUndo(*pane, titlesBefore);
     ShowSpeechLayers();
     if (CMainFrame* main = GetMainFrame(); main && !m_strSpeechDataFile.isEmpty())
         main->m_strDataFileName = m_strSpeechDataFile;
@@ -445,7 +457,11 @@ int CTextMappingTools::MapTextToSpeech()
     CAudioBuffer& audio = speech->m_audio;
     const uint32_t rate = audio.m_nSampleRate, frames = audio.m_nValidFrames;
     const CLayerTable segments = audio.LayerTables[0];
+    // Undo (Ctrl+Z on the layer pane) gives back the layers and the names from before the mapping.
     audio.UndoLayerTables = audio.LayerTables;
+    audio.m_bUndoBankFilled = true;
+    const LAYERTITLES titlesBefore =
+        m_pSpeechFrame->GetLayerView() ? ShownLayerTitles(*m_pSpeechFrame->GetLayerView()) : LAYERTITLES();
     // The marks, highlights and text items drawn over the synthesis window are carried onto each
     // segment. Speaking a text replaces the synthesis document's sound, which empties them: they
     // are kept here and put back over each new synthesis before it is mapped.
@@ -519,6 +535,8 @@ int CTextMappingTools::MapTextToSpeech()
     }
     if (!m_pSpeechFrame)
         return mapped;
+    if (CWaveView* pane = m_pSpeechFrame->GetLayerView(); pane && mapped > 0)
+        KeepLayerTitlesForUndo(*pane, titlesBefore);
     ShowSpeechLayers();
     if (segments.GetSize() > kMaxMappedSegments)
         qv::QvMessageBox(

@@ -614,8 +614,9 @@ TEST_F(TextTools, MapTextCarriesTheSynthesisMarksHighlightsAndTextItemsOntoEachS
     auto* position = m_frame->GetPage(PAGE_TEXT)->findChild<QSpinBox*>(QStringLiteral("IDC_1265"));
     ASSERT_NE(position, nullptr);
     position->setValue(40);
+    // An item placed now would take the locked position minus 3.
     const int placement = tools->m_pSpeechFrame->GetAnalysisView()->m_nTextPlacement;
-    EXPECT_NE(placement, 10);
+    EXPECT_EQ(placement, 37);
     // The layer properties page shows the speech pane's layers ("<>" opens the colour sheet).
     Click(Mapping(), QStringLiteral("TextMap_2212"));
     QApplication::processEvents();
@@ -744,8 +745,9 @@ TEST_F(TextTools, EscapeDuringTheSpeechOfASegmentMapsNothingFromIt)
     }
 }
 
-// Edit > "Undo segment edit" after "Segmentation" or "Map text" in the speech window gives back its
-// layers from before the run.
+// "Segmentation" and "Map text" name and colour the speech window's layers as the synthesis window's,
+// whose units they took; Edit > "Undo segment edit" afterwards gives back the speech window's layers
+// from before the run, with their names.
 TEST_F(TextTools, UndoSegmentEditGivesBackTheLayersFromBeforeTheMapping)
 {
     ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({"The cat sat on the mat.", "A dog ran in the park."}));
@@ -760,15 +762,41 @@ TEST_F(TextTools, UndoSegmentEditGivesBackTheLayersFromBeforeTheMapping)
         ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
         CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
         speech.m_audio.m_nLanguageIndex = EnglishVoice();
+        CWaveView* fromPane = tools->m_pSynthesisFrame->GetLayerView();
+        CWaveView* toPane = tools->m_pSpeechFrame->GetLayerView();
+        ASSERT_TRUE(fromPane && toPane);
+        // Names given by hand: "Map text" loads the data file again (its names come back), the
+        // segmentation works on the window as it is.
+        const auto loadedNames = toPane->m_layerNames;
+        const auto loadedShortNames = toPane->m_layerShortNames;
+        toPane->m_layerNames[70] = QStringLiteral("Mine");
+        toPane->m_layerShortNames[2] = QStringLiteral("Wd");
+        toPane->Layer(3).Rank = 1;
+        const bool reloads = QString::fromLatin1(button) == QStringLiteral("TextMap_1642");
         const CLayerBank before = speech.m_audio.LayerTables;
+        const auto names = reloads ? loadedNames : toPane->m_layerNames;
+        const auto shortNames = reloads ? loadedShortNames : toPane->m_layerShortNames;
         m_chosen = data;
         Click(tools, QString::fromLatin1(button));
         ASSERT_FALSE(speech.m_audio.LayerTables[2].IsEmpty());
+        for (int l : {0, 2, 3, 70}) {
+            SCOPED_TRACE(l);
+            EXPECT_EQ(toPane->m_layerNames[size_t(l)], fromPane->m_layerNames[size_t(l)]);
+            EXPECT_EQ(toPane->m_layerKeys[size_t(l)], fromPane->m_layerKeys[size_t(l)]);
+            EXPECT_EQ(toPane->m_layerShortNames[size_t(l)], fromPane->m_layerShortNames[size_t(l)]);
+            EXPECT_EQ(toPane->m_tagNames[size_t(l)], fromPane->m_tagNames[size_t(l)]);
+            EXPECT_EQ(toPane->Layer(l).Color, fromPane->Layer(l).Color);
+            EXPECT_EQ(toPane->Layer(l).Rank, 0);
+        }
         auto* undo = m_frame->findChild<QAction*>(QStringLiteral("ID_3135"));
         ASSERT_NE(undo, nullptr);
         undo->trigger();
         QApplication::processEvents();
         for (int layer = 0; layer < kLayerCount; ++layer)
             EXPECT_EQ(speech.m_audio.LayerTables[layer], before[layer]) << "layer " << layer + 1;
+        EXPECT_EQ(toPane->m_layerNames, names);
+        EXPECT_EQ(toPane->m_layerShortNames, shortNames);
+        if (!reloads)
+            EXPECT_EQ(toPane->m_layerNames[70], QStringLiteral("Mine"));
     }
 }
