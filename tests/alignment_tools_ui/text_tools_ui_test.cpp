@@ -542,6 +542,44 @@ TEST_F(TextTools, MappingATextPlacesTheWordsWhereTheyAreSpoken)
         EXPECT_NEAR(placed[i], spoken[i], 0.025) << texts[qsizetype(i)].toStdString();
 }
 
+// "Map text" on a transcription of a one-word segment and one with accented letters: each segment's
+// words are placed within the segment (to a frame of the alignment), named as in the text.
+TEST_F(TextTools, MapTextPlacesTheWordsOfAOneWordSegmentAndOfAnAccentedTextInsideTheirSegments)
+{
+    const QStringList sentences = {QStringLiteral("Hello."), QStringLiteral("The café in Zürich was très naïve.")};
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences(sentences));
+    const QString data = SaveDataFile(QStringLiteral("accents.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    qv::MessageLog::Clear();
+    Click(tools, QStringLiteral("TextMap_1642")); // "Map text"
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    ASSERT_NE(tools->m_pSpeechFrame, nullptr);
+    const CAudioBuffer& speech = tools->m_pSpeechFrame->GetDocument()->m_audio;
+    // The transcription came back from the file as it was written.
+    ASSERT_EQ(speech.LayerTables[0].GetSize(), 2);
+    EXPECT_EQ(speech.LayerTables[0][1].text, sentences[1]);
+    const uint32_t rate = speech.m_nSampleRate;
+    // Within a frame of the alignment (20 ms) and the millisecond the times are written in.
+    const uint32_t ms = rate / 50 + rate / 1000 + 1;
+    std::vector<QStringList> words(2);
+    for (const TABLEITEM& word : speech.LayerTables[2]) {
+        if (word.text == u"_")
+            continue;
+        const uint32_t s = TimeToSample(ReadTimeText(word.start), rate), e = TimeToSample(ReadTimeText(word.end), rate);
+        size_t k = 0;
+        while (k < 2 && !(s + ms >= m_spans[k].first && e <= m_spans[k].second + ms))
+            ++k;
+        ASSERT_LT(k, 2u) << word.text.toStdString() << " " << word.start.toStdString() << "-"
+                         << word.end.toStdString() << " " << SpansText().toStdString();
+        words[k] << word.text;
+    }
+    EXPECT_EQ(words[0], QStringList{QStringLiteral("Hello")});
+    EXPECT_EQ(words[1], QString(sentences[1]).remove(u'.').split(u' '));
+}
+
 // The Load/Save page's hidden button 1642 runs "Map text": the words land on the speech, and every
 // layer of the speech window takes the synthesis window's title, identifier, short name, tag name and
 // colour, rank 0.
