@@ -655,6 +655,14 @@ TEST_F(TextTools, MapTextCarriesTheSynthesisMarksHighlightsAndTextItemsOntoEachS
     // An item placed now would take the locked position minus 3.
     const int placement = tools->m_pSpeechFrame->GetAnalysisView()->m_nTextPlacement;
     EXPECT_EQ(placement, 37);
+    // The synthesis window brought to the front takes its own position; the speech pane keeps its.
+    m_frame->MdiArea()->setActiveSubWindow(tools->m_pSynthesisFrame);
+    QApplication::processEvents();
+    position->setValue(60);
+    EXPECT_EQ(tools->m_pSynthesisFrame->GetAnalysisView()->m_nTextPlacement, 57);
+    EXPECT_EQ(tools->m_pSpeechFrame->GetAnalysisView()->m_nTextPlacement, 37);
+    m_frame->MdiArea()->setActiveSubWindow(tools->m_pSpeechFrame);
+    QApplication::processEvents();
     // The layer properties page shows the speech pane's layers ("<>" opens the colour sheet).
     Click(Mapping(), QStringLiteral("TextMap_2212"));
     QApplication::processEvents();
@@ -781,6 +789,53 @@ TEST_F(TextTools, EscapeDuringTheSpeechOfASegmentMapsNothingFromIt)
             EXPECT_TRUE(speech.m_audio.LayerTables[layer].IsEmpty())
                 << layer << ": " << speech.m_audio.LayerTables[layer].GetSize() << " segments";
     }
+}
+
+// Escape pressed once the first segment of "Map text" is mapped stops the run after it: the first
+// segment keeps its words, the later segments get none, and nothing is said about it.
+TEST_F(TextTools, EscapeAfterTheFirstSegmentOfMapTextKeepsItAndMapsNoMore)
+{
+    const QStringList sentences = {QStringLiteral("Open the door please."), QStringLiteral("Close the window now."),
+                                   QStringLiteral("Turn off the light.")};
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences(sentences));
+    const QString data = SaveDataFile(QStringLiteral("three.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text" sets up the two windows
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    const CAudioBuffer& speech = tools->m_pSpeechFrame->GetDocument()->m_audio;
+    // Once words stand on the speech (the first segment is mapped), the user presses Escape.
+    bool pressed = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (pressed || !qv::LongOperation::IsRunning() || speech.LayerTables[2].IsEmpty())
+            return;
+        pressed = true;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(m_frame.get(), &press);
+    });
+    qv::MessageLog::Clear();
+    m_chosen = data;
+    watch.start();
+    Click(tools, QStringLiteral("TextMap_1642")); // "Map text"
+    watch.stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    const uint32_t rate = speech.m_nSampleRate;
+    QStringList first;
+    for (const TABLEITEM& word : speech.LayerTables[2]) {
+        if (word.text == u"_")
+            continue;
+        const uint32_t s = TimeToSample(ReadTimeText(word.start), rate);
+        EXPECT_LT(s, m_spans[1].first) << word.text.toStdString() << " " << word.start.toStdString();
+        first << word.text;
+    }
+    EXPECT_EQ(first, QString(sentences[0]).remove(u'.').split(u' '));
+    // The transcription is whole.
+    EXPECT_EQ(speech.LayerTables[0].GetSize(), 3);
 }
 
 // "Segmentation" and "Map text" name and colour the speech window's layers as the synthesis window's,
