@@ -20,6 +20,7 @@
 #include "app/ui/links/color_link.h"
 #include "app/ui/links/layer_properties_link.h"
 #include "app/ui/links/playback_link.h"
+#include "app/ui/links/synthe_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
@@ -166,6 +167,15 @@ void CTextMappingTools::Activate(CSplitFrame* frame)
 {
     if (CMainFrame* main = GetMainFrame(); main && frame)
         main->MdiArea()->setActiveSubWindow(frame);
+}
+
+void CTextMappingTools::ChooseMorphWindows()
+{
+    // The Synthesis page's source and target (its "->") are the synthesis and the speech windows.
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>()) {
+        synthe->SetMorphWindow(true, m_pSynthesisFrame);
+        synthe->SetMorphWindow(false, m_pSpeechFrame);
+    }
 }
 
 void CTextMappingTools::ForgetClosedWindows()
@@ -345,6 +355,7 @@ int CTextMappingTools::OnSegmentation(bool mappingOnly)
     if (!WindowsReady(true))
         return 0;
     m_bMappingOnly = mappingOnly ? 1 : 0;
+    ChooseMorphWindows();
     CQuavelonDoc* speech = m_pSpeechFrame->GetDocument();
     CAudioBuffer& audio = speech->m_audio;
     const uint32_t rate = audio.m_nSampleRate, frames = audio.m_nValidFrames;
@@ -453,6 +464,7 @@ int CTextMappingTools::MapTextToSpeech()
 {
     if (!SetUpWindows() || !LoadSpeechDataFile())
         return -1;
+    ChooseMorphWindows();
     CQuavelonDoc* speech = m_pSpeechFrame->GetDocument();
     CAudioBuffer& audio = speech->m_audio;
     const uint32_t rate = audio.m_nSampleRate, frames = audio.m_nValidFrames;

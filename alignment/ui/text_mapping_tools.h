@@ -61,6 +61,8 @@ private:
     bool WindowsReady(bool withSynthesis);
     // A remembered window that was closed (or is closing) is forgotten.
     void ForgetClosedWindows();
+    // Makes the synthesis window the Synthesis page's source and the speech window its target.
+    void ChooseMorphWindows();
     void Activate(CSplitFrame* frame);
     bool LoadSpeechDataFile();
     // Speaks a segment's text into the synthesis window (units on layers 1 to 4).

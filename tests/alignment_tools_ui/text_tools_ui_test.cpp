@@ -26,6 +26,7 @@
 #include "app/ui/page_index.h"
 #include "platform/long_operation.h"
 #include "platform/speech_voices.h"
+#include "synthesis/ui/page_synthe.h"
 #include "synthesis/ui/tts_speak.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
@@ -838,9 +839,10 @@ TEST_F(TextTools, EscapeAfterTheFirstSegmentOfMapTextKeepsItAndMapsNoMore)
     EXPECT_EQ(speech.LayerTables[0].GetSize(), 3);
 }
 
-// "Segmentation" and "Map text" name and colour the speech window's layers as the synthesis window's,
-// whose units they took; Edit > "Undo segment edit" afterwards gives back the speech window's layers
-// from before the run, with their names.
+// "Segmentation" and "Map text" make the synthesis window the Synthesis page's source and the speech
+// window its target, and name and colour the speech window's layers as the synthesis window's, whose
+// units they took; Edit > "Undo segment edit" afterwards gives back the speech window's layers from
+// before the run, with their names.
 TEST_F(TextTools, UndoSegmentEditGivesBackTheLayersFromBeforeTheMapping)
 {
     ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({"The cat sat on the mat.", "A dog ran in the park."}));
@@ -872,6 +874,12 @@ TEST_F(TextTools, UndoSegmentEditGivesBackTheLayersFromBeforeTheMapping)
         m_chosen = data;
         Click(tools, QString::fromLatin1(button));
         ASSERT_FALSE(speech.m_audio.LayerTables[2].IsEmpty());
+        auto* synthe = m_frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE);
+        ASSERT_NE(synthe, nullptr);
+        EXPECT_EQ(synthe->MorphWindow(true), tools->m_pSynthesisFrame.data());
+        EXPECT_EQ(synthe->MorphWindow(false), tools->m_pSpeechFrame.data());
+        for (const char* check : {"IDC_1105", "IDC_1106"}) // "Source", "Target"
+            EXPECT_TRUE(synthe->findChild<QCheckBox*>(QString::fromLatin1(check))->isChecked()) << check;
         for (int l : {0, 2, 3, 70}) {
             SCOPED_TRACE(l);
             EXPECT_EQ(toPane->m_layerNames[size_t(l)], fromPane->m_layerNames[size_t(l)]);
