@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/keyboard_holder.h"
 #include "app/ui/quavelon_app.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
@@ -724,16 +725,6 @@ bool CMainFrame::OnCommand(int id)
     return true;
 }
 
-namespace {
-// The document window that holds a widget of the main window (null: none).
-QMdiSubWindow* KeyboardHolderWindow(QWidget* widget, const QWidget* top)
-{
-    for (; widget && widget != top; widget = widget->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(widget))
-            return sub;
-    return nullptr;
-}
-} // namespace
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
@@ -745,14 +736,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::WindowActivate && watched == this && m_wndMDIClient) {
         if (QMdiSubWindow* front = m_wndMDIClient->currentSubWindow(); front && front->isVisible()) {
             QWidget* focus = focusWidget();
-            const bool usable = focus && focus->isVisible() && focus->isEnabled();
+            const bool usable = CanHoldKeyboard(focus);
             QMdiSubWindow* holder = usable ? KeyboardHolderWindow(focus, this) : nullptr;
-            if (!usable || (holder && holder != front)) {
-                QWidget* target = front->focusWidget();
-                if (!target || !target->isVisible() || !target->isEnabled())
-                    target = front;
-                target->setFocus(Qt::ActiveWindowFocusReason);
-            }
+            if (!usable || (holder && holder != front))
+                FrontKeyboardTarget(front)->setFocus(Qt::ActiveWindowFocusReason);
         }
     }
     // A dialog that closes while it (or a pop-up of it, such as a file name completer) has the

@@ -10,11 +10,19 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QKeyEvent>
+#include <QWindow>
 #include <climits>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/keyboard_holder.h"
+#include "app/ui/setup_sheet.h"
 #include "app/ui/split_frame.h"
 #include "shell_fixture.h"
+
+// The key events of the window system, as the platform delivers them (QtGui's test entry point).
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 TEST(MainFramePlacement, ProfileRectangleIsKeptOnTheScreen)
 {
@@ -309,4 +317,94 @@ TEST_F(ShellTest, AToolWindowHidingKeepsTheWindowInFrontAndTheWindowMenuListsBot
         entries += action->objectName().startsWith(QStringLiteral("WindowListEntry")) ? 1 : 0;
     EXPECT_EQ(entries, 2);
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("WindowListEntry1"))->isChecked());
+}
+
+// The keyboard leaving a control of the setup page (the control disabled or hidden while it has the
+// keyboard, Tab and Shift+Tab through every control, the main window left and activated again with
+// its control disabled meanwhile) goes to a control of the page or of the window in front, never to the
+// other document window: the window in front stays in front. (Whether the main window is active again
+// after the tool window closes is not asked here.)
+TEST_F(ShellTest, TheKeyboardLeavingASetupControlNeverBringsAnotherWindowForward)
+{
+    CMainFrame& frame = Frame();
+    frame.resize(1200, 900);
+    frame.show();
+    frame.activateWindow();
+    CSplitFrame* first = frame.OpenSplitFrame();
+    CSplitFrame* second = frame.OpenSplitFrame();
+    ASSERT_TRUE(first && second);
+    for (int k = 0; k < 3; ++k)
+        QApplication::processEvents();
+    ASSERT_EQ(frame.MDIGetActive(), second);
+    ASSERT_NE(frame.SetupBar(), nullptr);
+    ASSERT_TRUE(frame.SetupBar()->isVisible());
+    CSetupPage* page = frame.GetPage(frame.GetActivePageIndex());
+    ASSERT_NE(page, nullptr);
+    std::vector<QWidget*> controls;
+    for (QWidget* w : page->findChildren<QWidget*>())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            controls.push_back(w);
+    ASSERT_GE(controls.size(), 2u);
+    enum How { Disabled, Hidden, TabKeys, BacktabKeys, ReactivatedAfterDisabling };
+    for (How how : {Disabled, Hidden, TabKeys, BacktabKeys, ReactivatedAfterDisabling}) {
+        SCOPED_TRACE(int(how));
+        QWidget* control = controls[controls.size() / 2];
+        frame.activateWindow();
+        control->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        ASSERT_EQ(frame.MDIGetActive(), second);
+        const auto frontKept = [&] {
+            EXPECT_EQ(frame.MDIGetActive(), second);
+            EXPECT_EQ(frame.MdiArea()->activeSubWindow(), second);
+            EXPECT_NE(KeyboardHolderWindow(QApplication::focusWidget(), &frame), first);
+        };
+        switch (how) {
+        case Disabled:
+            control->setEnabled(false);
+            break;
+        case Hidden:
+            control->hide();
+            break;
+        case TabKeys:
+        case BacktabKeys:
+            // Around the whole focus chain of the main window, one real key press at a time.
+            for (size_t k = 0; k < 2 * controls.size() + 20; ++k) {
+                const Qt::KeyboardModifiers mods = how == BacktabKeys ? Qt::ShiftModifier : Qt::NoModifier;
+                const int key = how == BacktabKeys ? Qt::Key_Backtab : Qt::Key_Tab;
+                qt_handleKeyEvent(frame.windowHandle(), QEvent::KeyPress, key, mods);
+                qt_handleKeyEvent(frame.windowHandle(), QEvent::KeyRelease, key, mods);
+                QApplication::processEvents();
+                frontKept();
+                if (HasFailure())
+                    break;
+            }
+            break;
+        case ReactivatedAfterDisabling: {
+            // A tool window takes the keyboard, the control is disabled meanwhile, the tool
+            // window closes and the main window is active again.
+            auto* tool = new QWidget(&frame, Qt::Tool);
+            tool->resize(200, 100);
+            tool->show();
+            tool->activateWindow();
+            for (int k = 0; k < 5; ++k)
+                QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), tool);
+            control->setEnabled(false);
+            tool->hide();
+            for (int k = 0; k < 5; ++k)
+                QApplication::processEvents();
+            delete tool;
+            break;
+        }
+        }
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+        frontKept();
+        if (how != ReactivatedAfterDisabling)
+            EXPECT_NE(QApplication::focusWidget(), nullptr);
+        control->setEnabled(true);
+        control->show();
+        QApplication::processEvents();
+    }
 }
