@@ -322,8 +322,8 @@ TEST_F(ShellTest, AToolWindowHidingKeepsTheWindowInFrontAndTheWindowMenuListsBot
 // The keyboard leaving a control of the setup page (the control disabled or hidden while it has the
 // keyboard, Tab and Shift+Tab through every control, the main window left and activated again with
 // its control disabled meanwhile) goes to a control of the page or of the window in front, never to the
-// other document window: the window in front stays in front. (Whether the main window is active again
-// after the tool window closes is not asked here.)
+// other document window: the window in front stays in front, and the main window is active again once
+// the tool window that had the keyboard has closed.
 TEST_F(ShellTest, TheKeyboardLeavingASetupControlNeverBringsAnotherWindowForward)
 {
     CMainFrame& frame = Frame();
@@ -401,10 +401,73 @@ TEST_F(ShellTest, TheKeyboardLeavingASetupControlNeverBringsAnotherWindowForward
         for (int k = 0; k < 5; ++k)
             QApplication::processEvents();
         frontKept();
-        if (how != ReactivatedAfterDisabling)
-            EXPECT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::activeWindow(), &frame);
+        EXPECT_NE(QApplication::focusWidget(), nullptr);
         control->setEnabled(true);
         control->show();
         QApplication::processEvents();
+    }
+}
+
+// Two document windows, each opened maximised: bringing one forward (a click on its pane, or its
+// entry in the Window menu) leaves the other covering the whole document area, never shrunk to its
+// title bar; back in front, each fills the area again.
+TEST_F(ShellTest, AWindowBroughtForwardNeverShrinksTheOther)
+{
+    CMainFrame& frame = Frame();
+    frame.resize(1200, 900);
+    frame.show();
+    frame.activateWindow();
+    CSplitFrame* first = frame.OpenSplitFrame();
+    CSplitFrame* second = frame.OpenSplitFrame();
+    ASSERT_TRUE(first && second);
+    for (int k = 0; k < 3; ++k)
+        QApplication::processEvents();
+    ASSERT_EQ(frame.MDIGetActive(), second);
+    ASSERT_TRUE(second->isMaximized());
+    const QSize area = frame.MdiArea()->viewport()->size();
+    ASSERT_GT(area.width(), 400);
+    ASSERT_GT(area.height(), 300);
+    auto* menu = frame.findChild<QMenu*>(QStringLiteral("WindowMenu"));
+    ASSERT_NE(menu, nullptr);
+    const auto bringForward = [&](CSplitFrame* target, bool byMenu) {
+        if (byMenu) {
+            menu->popup(QPoint(0, 0));
+            QApplication::processEvents();
+            menu->hide();
+            const int number = target == first ? 1 : 2;
+            auto* entry = menu->findChild<QAction*>(QStringLiteral("WindowListEntry%1").arg(number));
+            ASSERT_NE(entry, nullptr);
+            entry->trigger();
+        } else {
+            QWidget* pane = target->findChild<QWidget*>(QStringLiteral("AnalysisPane"));
+            if (!pane)
+                pane = target->widget();
+            ASSERT_NE(pane, nullptr);
+            const QPointF at(pane->width() / 2.0, pane->height() / 2.0);
+            QMouseEvent press(QEvent::MouseButtonPress, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(pane, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, pane->mapToGlobal(at), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(pane, &release);
+        }
+        for (int k = 0; k < 3; ++k)
+            QApplication::processEvents();
+    };
+    for (bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "Window menu" : "click");
+        bringForward(first, byMenu);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(frame.MDIGetActive(), first);
+        EXPECT_EQ(first->size(), area);
+        EXPECT_GE(second->width(), area.width()) << "the window behind shrank";
+        EXPECT_GE(second->height(), area.height()) << "the window behind shrank";
+        bringForward(second, byMenu);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(frame.MDIGetActive(), second);
+        EXPECT_EQ(second->size(), area);
+        EXPECT_GE(first->width(), area.width()) << "the window behind shrank";
+        EXPECT_GE(first->height(), area.height()) << "the window behind shrank";
     }
 }

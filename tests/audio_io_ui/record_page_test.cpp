@@ -1305,6 +1305,7 @@ TEST_F(RecordPageTest, TheSaveDialogOfATakeShowsNoCurveOfTheSoundItReplaced)
         {"disk, device fails", RECORDMODE_DISK, DeviceFails},
         {"disk, other window clicked", RECORDMODE_DISK, OtherWindowThenStop},
         {"memory, Stop", RECORDMODE_STOP_AFTER, StopButton},
+        {"memory, device fails", RECORDMODE_STOP_AFTER, DeviceFails},
         {"memory, other window clicked", RECORDMODE_STOP_AFTER, OtherWindowThenStop},
     };
     const QString voicedPath = QDir(m_dir).filePath(QStringLiteral("voiced.wav"));
@@ -1341,10 +1342,14 @@ TEST_F(RecordPageTest, TheSaveDialogOfATakeShowsNoCurveOfTheSoundItReplaced)
         ASSERT_GT(before.voiced, 0) << "the voiced sound shows no Fo";
 
         qv::SelectInputDevice(QStringLiteral("file:") + silence);
-        if (c.end == DeviceFails)
-            CPageRecord::SetDiskDeviceOpener([](uint32_t, const WAVEFORMATEX&, uint32_t*, QString*) {
-                return std::make_unique<FailingSilentInput>(kRate / 2, 200);
-            });
+        // The device fails half a second into the take.
+        const auto failing = [](uint32_t, const WAVEFORMATEX&, uint32_t*, QString*) -> std::unique_ptr<qv::WaveInDevice> {
+            return std::make_unique<FailingSilentInput>(kRate / 2, 200);
+        };
+        if (c.end == DeviceFails && c.mode == RECORDMODE_DISK)
+            CPageRecord::SetDiskDeviceOpener(failing);
+        if (c.end == DeviceFails && c.mode != RECORDMODE_DISK)
+            CPlaybackEngine::SetInputDeviceOpener(failing);
         if (c.mode == RECORDMODE_DISK) {
             Enter();
             ChooseMode(RECORDMODE_DISK);
@@ -1387,11 +1392,14 @@ TEST_F(RecordPageTest, TheSaveDialogOfATakeShowsNoCurveOfTheSoundItReplaced)
             Button("IDC_1815")->click();
         }
         CPageRecord::SetDiskDeviceOpener({});
+        CPlaybackEngine::SetInputDeviceOpener({});
         ASSERT_TRUE(asked) << "no name was asked for";
         if (c.end == OtherWindowThenStop)
             EXPECT_TRUE(clickedOther) << "the click did not bring the other window forward";
-        if (c.end == DeviceFails)
+        if (c.end == DeviceFails && c.mode == RECORDMODE_DISK)
             EXPECT_FALSE(qv::MessageLog::Messages().isEmpty());
+        if (c.end == DeviceFails)
+            EXPECT_LE(during.valid, uint32_t(kRate / 2)) << "the take went on past the device's failure";
         ASSERT_TRUE(during.painted) << "the take's window is out of sight";
         EXPECT_GT(during.valid, 0u);
         EXPECT_LE(during.end, during.frames) << "the pane keeps the replaced sound's time scale";
