@@ -749,14 +749,15 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         }
     }
     // A dialog or a tool window that closes while it (or a pop-up of it, such as a file name
-    // completer) has the keyboard gives the keyboard back to this window. Window managers do that on their own; on a
-    // bare X server no window would be active afterwards, and the menu shortcuts (Ctrl+O, Ctrl+Q)
-    // would do nothing until a click. A dialog that closes while the keyboard is in another program
-    // takes nothing back.
+    // completer) has the keyboard gives the keyboard back to this window. Window managers do that on
+    // their own; on a bare X server no window would be active afterwards, and the menu shortcuts
+    // (Ctrl+O, Ctrl+Q) would do nothing until a click. A dialog that closes while the keyboard is in
+    // another program takes nothing back.
     if (event->type() == QEvent::Hide && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         const Qt::WindowType type = widget->windowType();
-        if (widget != this && widget->isWindow() && (type == Qt::Dialog || type == Qt::Window || type == Qt::Tool) &&
+        if (widget != this && widget->isWindow() &&
+            (type == Qt::Dialog || type == Qt::Window || type == Qt::Tool) &&
             (QApplication::activeWindow() == widget ||
              (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() != windowHandle()))) {
             QTimer::singleShot(0, this, [this, closed = QPointer<QWidget>(widget)] {
