@@ -13,6 +13,11 @@
 
 namespace {
 std::atomic<bool> s_busy{false};
+CPlaybackEngine::InputDeviceOpener& InputOpener()
+{
+    static CPlaybackEngine::InputDeviceOpener opener;
+    return opener;
+}
 IPlaybackNotify s_noNotify;
 
 void SleepMs(uint32_t ms)
@@ -104,6 +109,11 @@ void CPlaybackEngine::SetError(uint32_t code, const QString& text)
 bool CPlaybackEngine::MemoryUnchanged() const
 {
     return m_audio.Samples() == m_lockedBase && m_audio.m_dwDataSize == m_lockedSize;
+}
+
+void CPlaybackEngine::SetInputDeviceOpener(InputDeviceOpener opener)
+{
+    InputOpener() = std::move(opener);
 }
 
 bool CPlaybackEngine::GetDevicePosition(uint32_t& samples)
@@ -723,8 +733,9 @@ int CPlaybackEngine::OpenRecording(uint32_t start, uint32_t end)
     uint32_t code = 0;
     QString text;
     m_inputFull.store(0);
-    m_in = qv::WaveInDevice::Open(m_audio.m_nDevice, m_audio.m_wfx, &CPlaybackEngine::InputCallback,
-                                  reinterpret_cast<uintptr_t>(this), &code, &text);
+    m_in = InputOpener() ? InputOpener()(m_audio.m_nDevice, m_audio.m_wfx, &code, &text)
+                         : qv::WaveInDevice::Open(m_audio.m_nDevice, m_audio.m_wfx, &CPlaybackEngine::InputCallback,
+                                                  reinterpret_cast<uintptr_t>(this), &code, &text);
     if (!m_in) {
         SetError(code, text);
         return 0;

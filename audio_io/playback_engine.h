@@ -252,6 +252,12 @@ public:
     // (input buffer full). The loops call it every pass.
     void PollDeviceFlags();
 
+    // Opens the input device of the takes to memory instead of qv::WaveInDevice::Open (a device of
+    // the tests' own, such as one that fails during the take); empty: the selected device.
+    using InputDeviceOpener = std::function<std::unique_ptr<qv::WaveInDevice>(
+        uint32_t device, const WAVEFORMATEX& format, uint32_t* code, QString* text)>;
+    static void SetInputDeviceOpener(InputDeviceOpener opener);
+
     // True while a playback loop runs anywhere in the process.
     static bool IsBusy();
     // False when playback goes to the null device (no sound card, or chosen): the interface says

@@ -21,6 +21,7 @@
 #include <algorithm>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/keyboard_holder.h"
 #include "app/ui/quavelon_app.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/setup_page.h"
@@ -509,6 +510,12 @@ CSplitFrame* CMainFrame::OpenSplitFrame()
 {
     auto* frame = new CSplitFrame();
     m_wndMDIClient->addSubWindow(frame);
+    // The size the window returns to when it is no longer maximised (the document area restores the
+    // window it sends behind when another comes forward): the whole area, not the bare title bar a
+    // new window starts with.
+    const QRect area = m_wndMDIClient->viewport()->rect();
+    if (area.width() > frame->minimumSizeHint().width() && area.height() > frame->minimumSizeHint().height())
+        frame->setGeometry(area);
     frame->showMaximized();
     m_wndMDIClient->setActiveSubWindow(frame);
     // Offscreen or before the window is active the area may not report the activation itself.
@@ -724,16 +731,6 @@ bool CMainFrame::OnCommand(int id)
     return true;
 }
 
-namespace {
-// The document window that holds a widget of the main window (null: none).
-QMdiSubWindow* KeyboardHolderWindow(QWidget* widget, const QWidget* top)
-{
-    for (; widget && widget != top; widget = widget->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(widget))
-            return sub;
-    return nullptr;
-}
-} // namespace
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
@@ -745,25 +742,22 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::WindowActivate && watched == this && m_wndMDIClient) {
         if (QMdiSubWindow* front = m_wndMDIClient->currentSubWindow(); front && front->isVisible()) {
             QWidget* focus = focusWidget();
-            const bool usable = focus && focus->isVisible() && focus->isEnabled();
+            const bool usable = CanHoldKeyboard(focus);
             QMdiSubWindow* holder = usable ? KeyboardHolderWindow(focus, this) : nullptr;
-            if (!usable || (holder && holder != front)) {
-                QWidget* target = front->focusWidget();
-                if (!target || !target->isVisible() || !target->isEnabled())
-                    target = front;
-                target->setFocus(Qt::ActiveWindowFocusReason);
-            }
+            if (!usable || (holder && holder != front))
+                FrontKeyboardTarget(front)->setFocus(Qt::ActiveWindowFocusReason);
         }
     }
-    // A dialog that closes while it (or a pop-up of it, such as a file name completer) has the
-    // keyboard gives the keyboard back to this window. Window managers do that on their own; on a
-    // bare X server no window would be active afterwards, and the menu shortcuts (Ctrl+O, Ctrl+Q)
-    // would do nothing until a click. A dialog that closes while the keyboard is in another program
-    // takes nothing back.
+    // A dialog or a tool window that closes while it (or a pop-up of it, such as a file name
+    // completer) has the keyboard gives the keyboard back to this window. Window managers do that on
+    // their own; on a bare X server no window would be active afterwards, and the menu shortcuts
+    // (Ctrl+O, Ctrl+Q) would do nothing until a click. A dialog that closes while the keyboard is in
+    // another program takes nothing back.
     if (event->type() == QEvent::Hide && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         const Qt::WindowType type = widget->windowType();
-        if (widget != this && widget->isWindow() && (type == Qt::Dialog || type == Qt::Window) &&
+        if (widget != this && widget->isWindow() &&
+            (type == Qt::Dialog || type == Qt::Window || type == Qt::Tool) &&
             (QApplication::activeWindow() == widget ||
              (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() != windowHandle()))) {
             QTimer::singleShot(0, this, [this, closed = QPointer<QWidget>(widget)] {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/ui/keyboard_holder.h"
 #include "app/ui/setup_page.h"
 #include "app/ui/shell_registry.h"
 
@@ -112,13 +113,6 @@ bool CSetupDialogBar::focusNextPrevChild(bool next)
         return QDockWidget::focusNextPrevChild(next);
     QMdiArea* area = top->findChild<QMdiArea*>();
     QMdiSubWindow* front = area ? area->currentSubWindow() : nullptr;
-    // The document window that holds a widget (null: none).
-    const auto documentWindow = [top](QWidget* w) -> QMdiSubWindow* {
-        for (; w && w != top; w = w->parentWidget())
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
-                return sub;
-        return nullptr;
-    };
     QWidget* w = start;
     for (;;) {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
@@ -127,7 +121,7 @@ bool CSetupDialogBar::focusNextPrevChild(bool next)
         if (w->window() != top || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(top) ||
             w->focusProxy())
             continue;
-        QMdiSubWindow* holder = documentWindow(w);
+        QMdiSubWindow* holder = KeyboardHolderWindow(w, top);
         if (holder && holder != front)
             continue;
         w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -135,7 +129,7 @@ bool CSetupDialogBar::focusNextPrevChild(bool next)
     }
     // Nothing else takes the keyboard: the window in front does.
     if (front && front->isVisible()) {
-        front->setFocus(Qt::OtherFocusReason);
+        FrontKeyboardTarget(front)->setFocus(Qt::OtherFocusReason);
         return true;
     }
     return false;

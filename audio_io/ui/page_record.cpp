@@ -821,6 +821,19 @@ void CPageRecord::StartRecording()
     EnableControls(true);
 }
 
+namespace {
+CDiskRecorder::DeviceOpener& DiskDeviceOpener()
+{
+    static CDiskRecorder::DeviceOpener opener;
+    return opener;
+}
+} // namespace
+
+void CPageRecord::SetDiskDeviceOpener(CDiskRecorder::DeviceOpener opener)
+{
+    DiskDeviceOpener() = std::move(opener);
+}
+
 void CPageRecord::RunDiskRecording(CQuavelonDoc* doc)
 {
     CAudioBuffer& audio = doc->m_audio;
@@ -829,6 +842,8 @@ void CPageRecord::RunDiskRecording(CQuavelonDoc* doc)
     m_strTempFile = folder.filePath(
         QStringLiteral("TMP%1.wav").arg(QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper()));
     m_disk = std::make_unique<CDiskRecorder>();
+    if (DiskDeviceOpener())
+        m_disk->SetDeviceOpener(DiskDeviceOpener());
     m_disk->PollSleepMs = audio.m_nPollSleepMs;
     m_nDiskShownFrames = 0;
     RefreshCapacity();
@@ -913,6 +928,8 @@ void CPageRecord::ShowCapturedChunk(const uint8_t* data, uint32_t bytes, uint64_
         if (playback && to > from)
             playback->DrawLiveRange(from, to);
     }
+    // The screen's frames recorded so far are the sound the panes read and analyse.
+    audio.m_whdr.dwBytesRecorded = audio.m_nValidFrames * width;
     if (to == 0)
         to = audio.m_nFrames;
     const uint32_t meterFrames = std::min<uint32_t>(to, 1024 / width);

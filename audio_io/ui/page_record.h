@@ -48,6 +48,9 @@ public:
     void ReplayFrom(uint32_t first);
     void SaveRecording();
     void TogglePause();
+    // The input device of the takes to disk, opened instead of the selected one (a device of the
+    // tests' own, such as one that fails during the take); empty: the selected device.
+    static void SetDiskDeviceOpener(CDiskRecorder::DeviceOpener opener);
 
     // The level meters and the elapsed-time label, fed by the recording loops. The meters move only
     // while their live flag is on (a take or replay runs with this page in front).

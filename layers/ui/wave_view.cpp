@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -37,6 +38,28 @@
 #include "platform/message_box.h"
 
 namespace {
+// A layer button's caption fits the button's width: the pane's font, made smaller (down to 6
+// pixels) until the button's size for its caption is no wider than the button. The buttons draw
+// without the style's padding, which alone would take most of their width.
+void FitLayerCaption(QPushButton* button, const QFont& base)
+{
+    QFont font = base;
+    int pixels = QFontInfo(base).pixelSize();
+    font.setPixelSize(pixels);
+    button->setFont(font);
+    while (pixels > 6 && button->sizeHint().width() > button->width()) {
+        font.setPixelSize(--pixels);
+        button->setFont(font);
+    }
+}
+
+void SetLayerCaption(QPushButton* button, const QString& caption, const QFont& base)
+{
+    if (button->text() == caption)
+        return;
+    button->setText(caption);
+    FitLayerCaption(button, base);
+}
 int CodeOfAction(int action, int& trackPos, const QScrollBar* bar)
 {
     switch (action) {
@@ -131,6 +154,7 @@ CLayerPane::CLayerPane(CQuavelonDoc* document, QWidget* parent) : CWaveView(docu
         button->setObjectName(QStringLiteral("IDC_%1").arg(IDC_FIRST_LAYER_BUTTON + i));
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px 1px; }"));
         button->setToolTip(m_layerNames[size_t(i)]);
         connect(button, &QPushButton::clicked, this, [this, i] {
             OnLayerButton(i, QApplication::keyboardModifiers() & Qt::ControlModifier);
@@ -286,7 +310,7 @@ void CLayerPane::InitLayerNames()
     CLayerPaneModel::InitLayerNames();
     for (int i = 0; i < LAYER_BUTTONS; ++i) {
         if (m_layerButtons[size_t(i)])
-            m_layerButtons[size_t(i)]->setText(m_layerShortNames[size_t(i)]);
+            SetLayerCaption(m_layerButtons[size_t(i)], m_layerShortNames[size_t(i)], font());
     }
 }
 
@@ -655,6 +679,7 @@ void CLayerPane::PlaceLayerButtons()
     for (int i = 0; i < LAYER_BUTTONS; ++i) {
         QPushButton* button = m_layerButtons[size_t(i)];
         button->setGeometry(m_geometry.LayerButton(i).adjusted(1, 1, -1, -1));
+        FitLayerCaption(button, font());
         button->setVisible(i < rows);
     }
 }
@@ -799,7 +824,8 @@ void CLayerPane::DoVScroll(int code, int pos, int bar)
         UpdateButtonChecks();
         for (int i = 0; i < LAYER_BUTTONS; ++i) {
             const int layer = LayerOfRow(i);
-            m_layerButtons[size_t(i)]->setText(layer >= 0 ? m_layerShortNames[size_t(layer)] : QString());
+            SetLayerCaption(m_layerButtons[size_t(i)], layer >= 0 ? m_layerShortNames[size_t(layer)] : QString(),
+                            font());
         }
         update();
         return;
@@ -867,7 +893,7 @@ void CLayerPane::UpdateLayerRowButton(int row)
     update(m_geometry.LayerButton(row));
     const int layer = LayerOfRow(row);
     if (layer >= 0 && layer <= 92)
-        m_layerButtons[size_t(row)]->setText(m_layerShortNames[size_t(layer)]);
+        SetLayerCaption(m_layerButtons[size_t(row)], m_layerShortNames[size_t(layer)], font());
 }
 
 void CLayerPane::ShowTablesPage()
@@ -1175,8 +1201,8 @@ void CLayerPane::PaintPane(QPainter& painter)
         Layer(layer).FirstVisibleSegment = layout.firstVisible;
         Layer(layer).VisibleSegmentEnd = layout.visibleEnd;
         DrawLayerRow(painter, *this, layout, rowStyle);
-        if (r < LAYER_BUTTONS && m_layerButtons[size_t(r)]->text() != m_layerShortNames[size_t(layer)])
-            m_layerButtons[size_t(r)]->setText(m_layerShortNames[size_t(layer)]);
+        if (r < LAYER_BUTTONS)
+            SetLayerCaption(m_layerButtons[size_t(r)], m_layerShortNames[size_t(layer)], font());
         m_lastRows.push_back(std::move(layout));
     }
 

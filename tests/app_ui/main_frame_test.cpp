@@ -10,11 +10,19 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QKeyEvent>
+#include <QWindow>
 #include <climits>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/keyboard_holder.h"
+#include "app/ui/setup_sheet.h"
 #include "app/ui/split_frame.h"
 #include "shell_fixture.h"
+
+// The key events of the window system, as the platform delivers them (QtGui's test entry point).
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 TEST(MainFramePlacement, ProfileRectangleIsKeptOnTheScreen)
 {
@@ -309,4 +317,157 @@ TEST_F(ShellTest, AToolWindowHidingKeepsTheWindowInFrontAndTheWindowMenuListsBot
         entries += action->objectName().startsWith(QStringLiteral("WindowListEntry")) ? 1 : 0;
     EXPECT_EQ(entries, 2);
     EXPECT_TRUE(menu->findChild<QAction*>(QStringLiteral("WindowListEntry1"))->isChecked());
+}
+
+// The keyboard leaving a control of the setup page (the control disabled or hidden while it has the
+// keyboard, Tab and Shift+Tab through every control, the main window left and activated again with
+// its control disabled meanwhile) goes to a control of the page or of the window in front, never to the
+// other document window: the window in front stays in front, and the main window is active again once
+// the tool window that had the keyboard has closed.
+TEST_F(ShellTest, TheKeyboardLeavingASetupControlNeverBringsAnotherWindowForward)
+{
+    CMainFrame& frame = Frame();
+    frame.resize(1200, 900);
+    frame.show();
+    frame.activateWindow();
+    CSplitFrame* first = frame.OpenSplitFrame();
+    CSplitFrame* second = frame.OpenSplitFrame();
+    ASSERT_TRUE(first && second);
+    for (int k = 0; k < 3; ++k)
+        QApplication::processEvents();
+    ASSERT_EQ(frame.MDIGetActive(), second);
+    ASSERT_NE(frame.SetupBar(), nullptr);
+    ASSERT_TRUE(frame.SetupBar()->isVisible());
+    CSetupPage* page = frame.GetPage(frame.GetActivePageIndex());
+    ASSERT_NE(page, nullptr);
+    std::vector<QWidget*> controls;
+    for (QWidget* w : page->findChildren<QWidget*>())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            controls.push_back(w);
+    ASSERT_GE(controls.size(), 2u);
+    enum How { Disabled, Hidden, TabKeys, BacktabKeys, ReactivatedAfterDisabling };
+    for (How how : {Disabled, Hidden, TabKeys, BacktabKeys, ReactivatedAfterDisabling}) {
+        SCOPED_TRACE(int(how));
+        QWidget* control = controls[controls.size() / 2];
+        frame.activateWindow();
+        control->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        ASSERT_EQ(frame.MDIGetActive(), second);
+        const auto frontKept = [&] {
+            EXPECT_EQ(frame.MDIGetActive(), second);
+            EXPECT_EQ(frame.MdiArea()->activeSubWindow(), second);
+            EXPECT_NE(KeyboardHolderWindow(QApplication::focusWidget(), &frame), first);
+        };
+        switch (how) {
+        case Disabled:
+            control->setEnabled(false);
+            break;
+        case Hidden:
+            control->hide();
+            break;
+        case TabKeys:
+        case BacktabKeys:
+            // Around the whole focus chain of the main window, one real key press at a time.
+            for (size_t k = 0; k < 2 * controls.size() + 20; ++k) {
+                const Qt::KeyboardModifiers mods = how == BacktabKeys ? Qt::ShiftModifier : Qt::NoModifier;
+                const int key = how == BacktabKeys ? Qt::Key_Backtab : Qt::Key_Tab;
+                qt_handleKeyEvent(frame.windowHandle(), QEvent::KeyPress, key, mods);
+                qt_handleKeyEvent(frame.windowHandle(), QEvent::KeyRelease, key, mods);
+                QApplication::processEvents();
+                frontKept();
+                if (HasFailure())
+                    break;
+            }
+            break;
+        case ReactivatedAfterDisabling: {
+            // A tool window takes the keyboard, the control is disabled meanwhile, the tool
+            // window closes and the main window is active again.
+            auto* tool = new QWidget(&frame, Qt::Tool);
+            tool->resize(200, 100);
+            tool->show();
+            tool->activateWindow();
+            for (int k = 0; k < 5; ++k)
+                QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), tool);
+            control->setEnabled(false);
+            tool->hide();
+            for (int k = 0; k < 5; ++k)
+                QApplication::processEvents();
+            delete tool;
+            break;
+        }
+        }
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+        frontKept();
+        EXPECT_EQ(QApplication::activeWindow(), &frame);
+        EXPECT_NE(QApplication::focusWidget(), nullptr);
+        control->setEnabled(true);
+        control->show();
+        QApplication::processEvents();
+    }
+}
+
+// Two document windows, each opened maximised: bringing one forward (a click on its pane, or its
+// entry in the Window menu) leaves the other covering the whole document area, never shrunk to its
+// title bar; back in front, each fills the area again.
+TEST_F(ShellTest, AWindowBroughtForwardNeverShrinksTheOther)
+{
+    CMainFrame& frame = Frame();
+    frame.resize(1200, 900);
+    frame.show();
+    frame.activateWindow();
+    CSplitFrame* first = frame.OpenSplitFrame();
+    CSplitFrame* second = frame.OpenSplitFrame();
+    ASSERT_TRUE(first && second);
+    for (int k = 0; k < 3; ++k)
+        QApplication::processEvents();
+    ASSERT_EQ(frame.MDIGetActive(), second);
+    ASSERT_TRUE(second->isMaximized());
+    const QSize area = frame.MdiArea()->viewport()->size();
+    ASSERT_GT(area.width(), 400);
+    ASSERT_GT(area.height(), 300);
+    auto* menu = frame.findChild<QMenu*>(QStringLiteral("WindowMenu"));
+    ASSERT_NE(menu, nullptr);
+    const auto bringForward = [&](CSplitFrame* target, bool byMenu) {
+        if (byMenu) {
+            menu->popup(QPoint(0, 0));
+            QApplication::processEvents();
+            menu->hide();
+            const int number = target == first ? 1 : 2;
+            auto* entry = menu->findChild<QAction*>(QStringLiteral("WindowListEntry%1").arg(number));
+            ASSERT_NE(entry, nullptr);
+            entry->trigger();
+        } else {
+            QWidget* pane = target->findChild<QWidget*>(QStringLiteral("AnalysisPane"));
+            if (!pane)
+                pane = target->widget();
+            ASSERT_NE(pane, nullptr);
+            const QPointF at(pane->width() / 2.0, pane->height() / 2.0);
+            QMouseEvent press(QEvent::MouseButtonPress, at, pane->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(pane, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, pane->mapToGlobal(at), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(pane, &release);
+        }
+        for (int k = 0; k < 3; ++k)
+            QApplication::processEvents();
+    };
+    for (bool byMenu : {false, true}) {
+        SCOPED_TRACE(byMenu ? "Window menu" : "click");
+        bringForward(first, byMenu);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(frame.MDIGetActive(), first);
+        EXPECT_EQ(first->size(), area);
+        EXPECT_GE(second->width(), area.width()) << "the window behind shrank";
+        EXPECT_GE(second->height(), area.height()) << "the window behind shrank";
+        bringForward(second, byMenu);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(frame.MDIGetActive(), second);
+        EXPECT_EQ(second->size(), area);
+        EXPECT_GE(first->width(), area.width()) << "the window behind shrank";
+        EXPECT_GE(first->height(), area.height()) << "the window behind shrank";
+    }
 }

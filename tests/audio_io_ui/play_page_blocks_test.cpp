@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QSlider>
 #include <QTableWidget>
 #include <QThread>
@@ -1054,4 +1058,91 @@ TEST_F(PlayPageBlocksTest, UndoBringsBackNoSoundThatWasNotEditedInThisWindow)
         EXPECT_EQ(SoundWords(0, Doc().m_audio.m_nValidFrames), replaced) << "the other file's sound stays";
         EXPECT_EQ(Doc().m_strSoundPath, next);
     }
+}
+
+namespace {
+
+// Drags a scroll bar's handle with the mouse to `fraction` (0..1) of its groove; `whileHeld` runs
+// after the last move, before the button is released.
+void DragScrollBarHandle(QScrollBar* bar, double fraction, const std::function<void()>& whileHeld)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(bar);
+    opt.subControls = QStyle::SC_All;
+    opt.orientation = bar->orientation();
+    if (opt.orientation == Qt::Horizontal)
+        opt.state |= QStyle::State_Horizontal;
+    opt.minimum = bar->minimum();
+    opt.maximum = bar->maximum();
+    opt.sliderPosition = bar->sliderPosition();
+    opt.sliderValue = bar->value();
+    opt.singleStep = bar->singleStep();
+    opt.pageStep = bar->pageStep();
+    opt.upsideDown = bar->invertedAppearance();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
+    const QPointF from = handle.center();
+    QPointF to = from;
+    if (bar->orientation() == Qt::Horizontal)
+        to.setX(groove.left() + fraction * groove.width());
+    else
+        to.setY(groove.top() + fraction * groove.height());
+    const auto send = [bar](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, at, bar->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(bar, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int k = 1; k <= 4; ++k)
+        send(QEvent::MouseMove, from + (to - from) * (k / 4.0), Qt::NoButton, Qt::LeftButton);
+    if (whileHeld)
+        whileHeld();
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+} // namespace
+
+// The Navigation info's Screen line (start, duration, end of the lower pane's shown range) follows a
+// drag of the lower pane's time scroll bar while the handle is still held, after a zoom in with the
+// pane's zoom bar.
+TEST_F(PlayPageBlocksTest, TheScreenTimesFollowADragOfTheTimeScrollBar)
+{
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    auto* pane = static_cast<QWidget*>(&Layers());
+    auto* zoom = pane->findChild<QScrollBar*>(QStringLiteral("IDC_200"));
+    auto* time = pane->findChild<QScrollBar*>(QStringLiteral("IDC_100"));
+    ASSERT_TRUE(zoom && time);
+    auto seconds = [](uint32_t frames) {
+        return QStringLiteral("%1.%2 s").arg(frames / kRate).arg(frames % kRate * 1000 / kRate, 3, 10, QLatin1Char('0'));
+    };
+    // Zoomed in: the pane shows part of the sound.
+    const uint32_t wholeWidth = Layers().m_nShownWidth;
+    DragScrollBarHandle(zoom, 0.0, {});
+    QApplication::processEvents();
+    if (Layers().m_nShownWidth >= wholeWidth)
+        DragScrollBarHandle(zoom, 1.0, {});
+    QApplication::processEvents();
+    ASSERT_LT(Layers().m_nShownWidth, wholeWidth) << "the zoom bar did not zoom in";
+    ASSERT_GT(time->maximum(), 0);
+    ASSERT_EQ(Layers().m_nFirstSample, 0u);
+    // The time bar's handle dragged to the middle of its groove: the Screen line shows the new
+    // range while the handle is held, and after it is released.
+    uint32_t heldFirst = 0, heldWidth = 0;
+    QString held[3];
+    DragScrollBarHandle(time, 0.5, [&] {
+        heldFirst = Layers().m_nFirstSample;
+        heldWidth = Layers().m_nShownWidth;
+        held[0] = m_page->LabelText("IDC_147");
+        held[1] = m_page->LabelText("IDC_148");
+        held[2] = m_page->LabelText("IDC_149");
+    });
+    ASSERT_GT(heldFirst, 0u) << "the drag did not scroll the pane";
+    EXPECT_EQ(held[0], seconds(heldFirst));
+    EXPECT_EQ(held[1], seconds(heldWidth));
+    EXPECT_EQ(held[2], seconds(heldFirst + heldWidth));
+    QApplication::processEvents();
+    const uint32_t first = Layers().m_nFirstSample, width = Layers().m_nShownWidth;
+    EXPECT_EQ(m_page->LabelText("IDC_147"), seconds(first));
+    EXPECT_EQ(m_page->LabelText("IDC_148"), seconds(width));
+    EXPECT_EQ(m_page->LabelText("IDC_149"), seconds(first + width));
 }

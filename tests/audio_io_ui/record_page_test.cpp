@@ -26,12 +26,14 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "app/ui/active_panes.h"
+#include "app/ui/app_commands.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
@@ -1209,4 +1211,202 @@ TEST_F(RecordPageTest, ASoundOpenedDuringAPlayPageRecordingIsNotMarkedModified)
     ASSERT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(otherSound.size()));
     EXPECT_TRUE(std::equal(otherSound.begin(), otherSound.end(), Samples()));
     EXPECT_FALSE(Doc().IsModified());
+}
+
+namespace {
+
+// An input device of the test's own for takes to disk: each position read captures `step` more
+// frames of silence, until `good` frames; then the device fails the read.
+class FailingSilentInput : public qv::WaveInDevice {
+public:
+    FailingSilentInput(uint32_t good, uint32_t step) : m_good(good), m_step(step) {}
+    uint32_t AddBuffer(WAVEHDR* header) override
+    {
+        m_header = header;
+        return qv::MMSYSERR_NOERROR;
+    }
+    uint32_t Start() override { return qv::MMSYSERR_NOERROR; }
+    uint32_t Stop() override { return qv::MMSYSERR_NOERROR; }
+    uint32_t Reset() override
+    {
+        m_header = nullptr;
+        return qv::MMSYSERR_NOERROR;
+    }
+    uint32_t GetPosition(uint32_t& samples) override
+    {
+        if (m_position >= m_good)
+            return qv::MMSYSERR_ERROR;
+        const uint32_t ring = m_header->dwBufferLength / 2;
+        const uint32_t to = std::min(m_position + m_step, m_good);
+        auto* data = reinterpret_cast<int16_t*>(m_header->lpData);
+        for (uint32_t k = m_position; k < to; ++k)
+            data[k % ring] = 0;
+        samples = m_position = to;
+        return qv::MMSYSERR_NOERROR;
+    }
+    qv::WaveDeviceKind Kind() const override { return qv::WaveDeviceKind::Null; }
+    QString Name() const override { return QStringLiteral("failing input"); }
+
+private:
+    uint32_t m_good, m_step;
+    uint32_t m_position = 0;
+    WAVEHDR* m_header = nullptr;
+};
+
+// What the analysis pane of a document draws, read from its columns once it has painted.
+struct PaneLook {
+    bool painted = false;
+    uint32_t end = 0, frames = 0, valid = 0;
+    int voiced = 0;     // columns with a Fo
+    int pastTake = 0;   // columns past the recorded part with a Fo or an intensity
+};
+
+PaneLook LookAtPane(CQuavelonDoc& doc)
+{
+    PaneLook look;
+    CQuavelonView* view = doc.AnalysisView();
+    if (!view)
+        return look;
+    QApplication::processEvents();
+    view->grab();
+    uint32_t begin = 0, end = 0;
+    view->GetDisplayRange(begin, end);
+    const int width = view->CurveWidth();
+    look.painted = width > 2 && end > begin && !view->visibleRegion().isEmpty();
+    look.end = end;
+    look.frames = doc.m_audio.m_nFrames;
+    look.valid = doc.m_audio.m_nValidFrames;
+    const CScreenColumns& columns = view->ScreenColumns();
+    for (int i = 1; i < width && size_t(i) < columns.size(); ++i) {
+        const uint32_t sample = uint32_t(std::trunc(double(i) * (double(end) - double(begin)) / width) + begin);
+        const SCREENCOLUMN& c = columns[size_t(i)];
+        look.voiced += c.ColumnFZero > 0;
+
+        if (sample >= look.valid && (c.ColumnFZero > 0 || c.ColumnIntensity > 0))
+            ++look.pastTake;
+    }
+    return look;
+}
+
+} // namespace
+
+// While the name of a stopped take is asked for, however the take ended (Stop, a failing device, a
+// click on another window and Stop there; to disk or to memory), the window shows the silent take on
+// its own time scale: no column holds the Fo or the intensity of the voiced sound it replaced.
+TEST_F(RecordPageTest, TheSaveDialogOfATakeShowsNoCurveOfTheSoundItReplaced)
+{
+    enum End { StopButton, DeviceFails, OtherWindowThenStop };
+    const struct {
+        const char* name;
+        int mode;
+        End end;
+    } cases[] = {
+        {"disk, Stop", RECORDMODE_DISK, StopButton},
+        {"disk, device fails", RECORDMODE_DISK, DeviceFails},
+        {"disk, other window clicked", RECORDMODE_DISK, OtherWindowThenStop},
+        {"memory, Stop", RECORDMODE_STOP_AFTER, StopButton},
+        {"memory, device fails", RECORDMODE_STOP_AFTER, DeviceFails},
+        {"memory, other window clicked", RECORDMODE_STOP_AFTER, OtherWindowThenStop},
+    };
+    const QString voicedPath = QDir(m_dir).filePath(QStringLiteral("voiced.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(
+        voicedPath.toStdString(),
+        testkit::Vowel(140.0, {{700, 80}, {1200, 90}, {2600, 120}}, 4.0, 22050), 22050));
+    const QString silence = QDir(m_dir).filePath(QStringLiteral("silence.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(silence.toStdString(), std::vector<int16_t>(6 * kRate, 0), kRate));
+    const QString otherPath = QDir(m_dir).filePath(QStringLiteral("second.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(otherPath.toStdString(), testkit::Sine(211.0, 1.0, kRate), kRate));
+    CSplitFrame* second = m_frame->OpenSplitFrame();
+    ASSERT_NE(second, nullptr);
+    QString open = otherPath;
+    ASSERT_TRUE(second->GetDocument()->OpenSoundByPath(open));
+    // Both windows in sight, side by side.
+    Trigger(ID_WINDOW_TILE_VERT);
+    // The panes paint at once after a size change, not a moment after the last of a series; the
+    // series begun by the second window's opening ends first.
+    for (CSplitFrame* split : {m_split, second})
+        split->GetDocument()->AnalysisView()->SetResizeDelay(0);
+    QEventLoop settle;
+    QTimer::singleShot(1200, &settle, &QEventLoop::quit);
+    settle.exec();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_frame->MdiArea()->setActiveSubWindow(m_split);
+        QApplication::processEvents();
+        ASSERT_EQ(GetActiveQuavelonDoc(), &Doc());
+        Doc().SetModifiedFlag(FALSE);
+        open = voicedPath;
+        ASSERT_TRUE(Doc().OpenSoundByPath(open));
+        const PaneLook before = LookAtPane(Doc());
+        ASSERT_TRUE(before.painted);
+        ASSERT_GT(before.voiced, 0) << "the voiced sound shows no Fo";
+
+        qv::SelectInputDevice(QStringLiteral("file:") + silence);
+        // The device fails half a second into the take.
+        const auto failing = [](uint32_t, const WAVEFORMATEX&, uint32_t*, QString*) -> std::unique_ptr<qv::WaveInDevice> {
+            return std::make_unique<FailingSilentInput>(kRate / 2, 200);
+        };
+        if (c.end == DeviceFails && c.mode == RECORDMODE_DISK)
+            CPageRecord::SetDiskDeviceOpener(failing);
+        if (c.end == DeviceFails && c.mode != RECORDMODE_DISK)
+            CPlaybackEngine::SetInputDeviceOpener(failing);
+        if (c.mode == RECORDMODE_DISK) {
+            Enter();
+            ChooseMode(RECORDMODE_DISK);
+        } else {
+            EnterWithDuration(c.mode, 3);
+        }
+        ASSERT_FALSE(HasFatalFailure());
+        PaneLook during;
+        bool asked = false, clickedOther = false;
+        CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) {
+            if (!r.save || asked)
+                return QString();
+            asked = true;
+            // The dialog stays open while the window repaints.
+            during = LookAtPane(Doc());
+            return QString(); // no name given
+        });
+        if (c.end == StopButton)
+            QTimer::singleShot(500, [this] { Button("IDC_1593")->click(); });
+        if (c.end == OtherWindowThenStop)
+            QTimer::singleShot(400, [&] {
+                QWidget* pane = second->GetDocument()->AnalysisView();
+                const QPointF at = pane->rect().center();
+                QMouseEvent press(QEvent::MouseButtonPress, at, pane->mapToGlobal(at), Qt::LeftButton,
+                                  Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(pane, &press);
+                QMouseEvent release(QEvent::MouseButtonRelease, at, pane->mapToGlobal(at), Qt::LeftButton,
+                                    Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(pane, &release);
+                clickedOther = GetActiveQuavelonDoc() == second->GetDocument();
+                QTimer::singleShot(200, [this] { Button("IDC_1593")->click(); });
+            });
+        qv::MessageLog::Clear();
+        Button("IDC_1591")->click();
+        QApplication::processEvents();
+        if (c.mode != RECORDMODE_DISK) {
+            // A take to memory is saved with the page's Save button, in its own window.
+            m_frame->MdiArea()->setActiveSubWindow(m_split);
+            QApplication::processEvents();
+            Button("IDC_1815")->click();
+        }
+        CPageRecord::SetDiskDeviceOpener({});
+        CPlaybackEngine::SetInputDeviceOpener({});
+        ASSERT_TRUE(asked) << "no name was asked for";
+        if (c.end == OtherWindowThenStop)
+            EXPECT_TRUE(clickedOther) << "the click did not bring the other window forward";
+        if (c.end == DeviceFails && c.mode == RECORDMODE_DISK)
+            EXPECT_FALSE(qv::MessageLog::Messages().isEmpty());
+        if (c.end == DeviceFails)
+            EXPECT_LE(during.valid, uint32_t(kRate / 2)) << "the take went on past the device's failure";
+        ASSERT_TRUE(during.painted) << "the take's window is out of sight";
+        EXPECT_GT(during.valid, 0u);
+        EXPECT_LE(during.end, during.frames) << "the pane keeps the replaced sound's time scale";
+        EXPECT_EQ(during.voiced, 0);
+        EXPECT_EQ(during.pastTake, 0);
+        Doc().SetModifiedFlag(FALSE);
+        QApplication::processEvents();
+    }
+    second->GetDocument()->SetModifiedFlag(FALSE);
 }

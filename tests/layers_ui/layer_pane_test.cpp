@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
@@ -1365,4 +1366,39 @@ TEST_F(LayerPane, APressOnASegmentKeepsTheOtherPagesInStep)
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_PLAY));
     click(0.7, 0);
     EXPECT_EQ(segments.size(), 2u);
+}
+
+// Each layer button keeps its place in the margin of its row (x 0 to L, the row's height) and shows
+// its layer's short name whole, "Sentence" among them: the button's size for its caption is no wider
+// than the button, with the pane at its first size and after it is made taller.
+TEST_F(LayerPane, LayerButtonCaptionsFitTheirButtons)
+{
+    m_split->SetNbTextLayer(4);
+    const QString names[] = {QStringLiteral("Sentence"), QStringLiteral("Syllable"), QStringLiteral("Phoneme"),
+                             QStringLiteral("W")};
+    for (int row = 0; row < 4; ++row) {
+        Pane().m_layerShortNames[size_t(row)] = names[row];
+        Pane().UpdateLayerRowButton(row);
+    }
+    for (int height : {Pane().height(), Pane().height() + 200}) {
+        SCOPED_TRACE(height);
+        Pane().resize(Pane().width(), height);
+        Pane().PlaceLayerButtons();
+        Paint();
+        const int h = Pane().m_geometry.rowHeight;
+        for (int row = 0; row < 4; ++row) {
+            SCOPED_TRACE(row);
+            auto* button = Pane().findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(219 + row));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->text(), names[row]);
+            const QRect g = button->geometry();
+            EXPECT_GE(g.left(), 0);
+            EXPECT_LE(g.right(), Pane().m_geometry.L());
+            EXPECT_GE(g.top(), row * h);
+            EXPECT_LE(g.bottom(), (row + 1) * h);
+            EXPECT_LE(button->sizeHint().width(), g.width());
+            // Still a readable caption.
+            EXPECT_GE(QFontInfo(button->font()).pixelSize(), 6);
+        }
+    }
 }
