@@ -86,21 +86,40 @@ bool OpenNamedMedia(CQuavelonDoc& doc, const QString& transcription, const QStri
     return false;
 }
 
-// The NECTE symbol table, loaded once while the program runs (again with Ctrl held).
+// The NECTE symbol table. It is loaded once for the main frame that holds the Tables page (again
+// with Ctrl held); a new main frame starts without it.
+struct NecteSymbolTable {
+    std::vector<SYMBOLITEM> symbols;
+    QPointer<CMainFrame> frame;
+};
+NecteSymbolTable& NecteTable()
+{
+    static NecteSymbolTable table;
+    return table;
+}
 std::vector<SYMBOLITEM>& NecteSymbols()
 {
-    static std::vector<SYMBOLITEM> symbols;
-    return symbols;
+    return NecteTable().symbols;
 }
 
+// The workbook's path is the layer pane's symbol table path, which the pane reads from the profile
+// ("Screen", "SymbolTable") when it starts and writes back at exit; the profile is updated at once too,
+// so that a window opened later starts with it.
 bool LoadNecteSymbols()
 {
-    std::vector<SYMBOLITEM>& symbols = NecteSymbols();
+    NecteSymbolTable& table = NecteTable();
+    CMainFrame* frame = GetMainFrame();
+    if (table.frame != frame) {
+        table.symbols.clear();
+        table.frame = frame;
+    }
+    std::vector<SYMBOLITEM>& symbols = table.symbols;
     const bool ctrl = CtrlKeyHeld();
     if (!symbols.empty() && !ctrl)
         return true;
-    const QString key = QStringLiteral("SymbolTablePath");
-    QString path = qv::Profile::GetString(QStringLiteral("Screen"), key);
+    const QString section = QStringLiteral("Screen"), key = QStringLiteral("SymbolTable");
+    CWaveView* pane = GetActiveLayerView();
+    QString path = pane ? pane->m_szSymbolTable : qv::Profile::GetString(section, key);
     if (ctrl || path.isEmpty() || !QFileInfo(path).isFile())
         path = AskOpenFile(
             QStringLiteral("xlsx"),
@@ -110,12 +129,17 @@ bool LoadNecteSymbols()
         CWaitCursor wait;
         error = CNecteReader::LoadNecteSymbolTable(path, symbols);
     }
+    const auto keepPath = [&](const QString& kept) {
+        if (pane)
+            pane->m_szSymbolTable = kept;
+        qv::Profile::WriteString(section, key, kept);
+    };
     if (!error.isEmpty()) {
-        qv::Profile::WriteString(QStringLiteral("Screen"), key, QString());
+        keepPath(QString());
         qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
-    qv::Profile::WriteString(QStringLiteral("Screen"), key, path);
+    keepPath(path);
     return true;
 }
 
@@ -356,7 +380,7 @@ int ImportNecteFile(const QString& path, bool quiet)
 void ImportNecteFromMenu()
 {
     const QString path =
-        AskOpenFile(QStringLiteral("xml"),
+        AskOpenFile(QStringLiteral("txt"),
                     QStringLiteral("Necte Transcription Files (*.xml) |*.xml|All Files (*.*) |*.*||"));
     if (!path.isEmpty())
         ImportNecteFile(path, false);

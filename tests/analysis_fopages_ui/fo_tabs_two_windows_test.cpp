@@ -2,6 +2,7 @@
 // each window's sound (detected for every sound that has none, a user's edit never detected over),
 // and the harmonic selection tab gives each window back the spectrogram it found.
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -468,6 +471,132 @@ TEST_F(BrushFreshFrameTest, GroomingBrushDrawsTheBrushFo)
     EXPECT_GT(VoicedShare(), 0.8);
     TriggerCommand(ID_VIEW_REFRESH);
     EXPECT_GT(VoicedShare(), 0.8);
+}
+
+} // namespace
+
+namespace {
+
+// The "Global method" list of the Fo page, a method picked in it with the keys, over the vowel.
+class GlobalMethodListTest : public BrushFreshFrameTest {
+protected:
+    CPageFzero* Fo() { return m_frame->GetPageAs<CPageFzero>(PAGE_FZERO); }
+    QComboBox* Methods() { return Fo() ? Fo()->findChild<QComboBox*>(QStringLiteral("IDC_1645")) : nullptr; }
+
+    // The list opened and the entry at `position` picked with the arrow keys and Return.
+    void PickMethod(int position)
+    {
+        QComboBox* methods = Methods();
+        ASSERT_NE(methods, nullptr);
+        methods->showPopup();
+        Settle();
+        QAbstractItemView* list = methods->view();
+        ASSERT_TRUE(list->isVisible());
+        for (int k = methods->currentIndex(); k < position; ++k)
+            KeyClick(list, Qt::Key_Down);
+        for (int k = methods->currentIndex(); k > position; --k)
+            KeyClick(list, Qt::Key_Up);
+        KeyClick(list, Qt::Key_Return);
+        Settle();
+        ASSERT_EQ(methods->currentIndex(), position);
+    }
+
+    // The share of the first window's middle columns, drawn now, computed with `method`.
+    double ShareDrawnWith(int method)
+    {
+        CQuavelonView& view = ViewOf(m_first);
+        view.RefreshPane();
+        view.grab();
+        const int w = view.CurveWidth();
+        int with = 0, counted = 0;
+        for (int i = w / 5; i < w * 4 / 5; ++i, ++counted)
+            with += view.ScreenColumns()[size_t(i)].ColumnMethod == method;
+        return counted ? double(with) / counted : 0.0;
+    }
+
+    // A rectangle dragged with Ctrl held over the first window's analysis pane.
+    void CtrlDrag()
+    {
+        CQuavelonView& view = ViewOf(m_first);
+        const int left = view.LeftMargin() + 40, right = left + 200;
+        const int top = view.height() / 4, bottom = view.height() / 2;
+        const auto mouse = [&view](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+            QMouseEvent event(type, QPointF(at), view.mapToGlobal(QPointF(at)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::ControlModifier);
+            QApplication::sendEvent(&view, &event);
+        };
+        mouse(QEvent::MouseButtonPress, QPoint(left, top), Qt::LeftButton);
+        mouse(QEvent::MouseMove, QPoint((left + right) / 2, (top + bottom) / 2), Qt::LeftButton);
+        mouse(QEvent::MouseMove, QPoint(right, bottom), Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, QPoint(right, bottom), Qt::NoButton);
+        Settle();
+    }
+};
+
+// A method chosen in the list shows its tab, becomes the method of the whole sound's record and of
+// the first range record (which then covers the whole sound), is drawn over the whole pane, and is the
+// list's choice again when the page is shown again.
+TEST_F(GlobalMethodListTest, TheChosenMethodIsTheWholeSoundsAndIsDrawn)
+{
+    OpenVowel();
+    EnterFoTab(FOMETHOD_COMB);
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    CtrlDrag();
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    ASSERT_EQ(a.m_trackingSelections.front().FZeroTracking, FOMETHOD_COMB);
+    auto* current = Fo()->findChild<QLineEdit*>(QStringLiteral("IDC_1931"));
+    ASSERT_NE(current, nullptr);
+    for (int method : {FOMETHOD_AMDF, FOMETHOD_AUTOCORRELATION, FOMETHOD_CEPSTRUM, FOMETHOD_COMB}) {
+        SCOPED_TRACE(method);
+        PickMethod(method);
+        EXPECT_EQ(Fo()->Sheet()->currentIndex(), method);
+        EXPECT_EQ(a.m_nGlobalMethod, method);
+        EXPECT_EQ(a.m_globalSettings.FZeroTracking, method);
+        ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+        EXPECT_EQ(a.m_trackingSelections.front().FZeroTracking, method);
+        EXPECT_EQ(a.m_trackingSelections.front().StartIndex, 0);
+        EXPECT_EQ(a.m_trackingSelections.front().EndIndex, int32_t(a.m_nValidFrames));
+        EXPECT_EQ(current->text(), FoMethodName(method));
+        EXPECT_GT(ShareDrawnWith(method), 0.99);
+        LeaveFoPage();
+        ASSERT_TRUE(m_frame->SetActivePage(PAGE_FZERO));
+        Settle();
+        EXPECT_EQ(Methods()->currentText(), FoMethodName(method));
+        EXPECT_EQ(Fo()->Sheet()->currentIndex(), method);
+    }
+}
+
+// Over a method that finds no Fo (the Null preset), each "Multi method" box draws its own method's Fo
+// of the vowel; unchecked, the pane has no Fo again.
+TEST_F(GlobalMethodListTest, EachMultiMethodBoxDrawsItsMethodsFo)
+{
+    OpenVowel();
+    EnterFoTab(FOMETHOD_COMB);
+    PickMethod(FOMETHOD_PRESET);
+    ASSERT_EQ(Fo()->Sheet()->currentIndex(), FOMETHOD_PRESET);
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    ASSERT_EQ(a.FZeroPreset, 0) << "the Null preset";
+    ASSERT_LT(VoicedShare(), 0.05);
+    for (const char* id : {"IDC_2111", "IDC_2112", "IDC_2113", "IDC_2115"}) {
+        SCOPED_TRACE(id);
+        auto* box = Fo()->findChild<QCheckBox*>(QString::fromLatin1(id));
+        ASSERT_NE(box, nullptr);
+        ASSERT_FALSE(box->isChecked());
+        ASSERT_TRUE(box->isVisible());
+        // The box's square, where a click toggles it.
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QPoint square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+        MouseClick(box, square);
+        Settle();
+        ASSERT_TRUE(box->isChecked());
+        EXPECT_GT(VoicedShare(), 0.8);
+        EXPECT_GT(ShareDrawnWith(FOMETHOD_PRESET), 0.99) << "the compared method is not the one in force";
+        MouseClick(box, square);
+        Settle();
+        ASSERT_FALSE(box->isChecked());
+        EXPECT_LT(VoicedShare(), 0.05);
+    }
 }
 
 } // namespace

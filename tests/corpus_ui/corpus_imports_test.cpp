@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <map>
 #include <cmath>
 #include <QRegularExpression>
@@ -27,6 +28,8 @@
 #include "corpus/annotated_file_opener.h"
 #include "corpus/ui/corpus_imports.h"
 #include "corpus/ui/corpus_register.h"
+#include "platform/excel_dispatch.h"
+#include "platform/profile.h"
 #include "display/screen_columns.h"
 #include "search/concordance_link.h"
 #include "tests/app_ui/doc_fixture.h"
@@ -197,6 +200,85 @@ TEST_F(CorpusImports, NecteWithoutItsSymbolWorkbookStopsWithAMessage)
     m_chosenPath.clear(); // the workbook dialog is cancelled
     EXPECT_EQ(ImportNecteFile(Path(QStringLiteral("n.xml")), true), 0);
     EXPECT_TRUE(Logged(QStringLiteral("Default NECTE symbol table not found!")));
+    EXPECT_EQ(Layers(), before);
+}
+
+// The NECTE symbol workbook named in the profile ("Screen", "SymbolTable") before the program starts:
+// File > "NECTE file..." reads the phonetic codes with it and asks for no workbook; a workbook the
+// profile names but that is gone is asked for, and a cancelled choice empties the kept path.
+class NecteSymbolsFromProfile : public CorpusImports {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_workbookDir.isValid());
+        m_workbook = m_workbookDir.filePath(QStringLiteral("symbols.xlsx"));
+        qv::CExcelDispatch excel;
+        excel.AddWorkbook();
+        qv::CExcelWorksheet* sheet = excel.Worksheet(1);
+        sheet->PutValue(1, 1, QStringLiteral("Code"));
+        sheet->PutValue(1, 2, QStringLiteral("Symbol"));
+        sheet->PutValue(2, 1, QStringLiteral("1234"));
+        sheet->PutValue(2, 2, QStringLiteral("\u0283"));
+        sheet->PutValue(3, 1, QStringLiteral("5678"));
+        sheet->PutValue(3, 2, QStringLiteral("i"));
+        ASSERT_TRUE(excel.SaveAs(m_workbook));
+        qv::Profile::WriteString(QStringLiteral("Screen"), QStringLiteral("SymbolTable"), m_workbook);
+        CorpusImports::SetUp();
+        if (HasFatalFailure())
+            return;
+        // One speaker, one block at 40 s: "hello there" and the codes 1234 and 5678 in groups of six.
+        Write(QStringLiteral("tlsg01.xml"),
+              "<?xml version=\"1.0\"?>\n<TEI.2 id=\"tlsg01\">\n<teiHeader><profileDesc><particDesc>"
+              "<person id=\"spk1\"/>\n</particDesc></profileDesc></teiHeader>\n"
+              "<text id=\"tlsg01phonetic\"><body>\n<u who=\"spk1\"><anchor id=\"tlsg01a0040\"/>123401567802"
+              "</u>\n</body></text>\n<text id=\"tlsg01necteortho\"><body>\n<u who=\"spk1\">"
+              "<anchor id=\"tlsg01a0040\"/>\nhello there\n</u>\n</body></text>\n</TEI.2>\n");
+        AnswerFileDialogsFromQueue();
+    }
+    void TearDown() override
+    {
+        CorpusImports::TearDown();
+        qv::Profile::WriteString(QStringLiteral("Screen"), QStringLiteral("SymbolTable"), QString());
+    }
+    // The file dialogs asked, as the queue answered them.
+    const std::vector<DocFileDialogRequest>& Asked() const { return DocFrameTest::m_requests; }
+    QTemporaryDir m_workbookDir;
+    QString m_workbook;
+};
+
+TEST_F(NecteSymbolsFromProfile, TheProfilesWorkbookReadsThePhoneticCodes)
+{
+    ASSERT_EQ(GetActiveLayerView()->m_szSymbolTable, m_workbook);
+    m_answers = {Path(QStringLiteral("tlsg01.xml"))};
+    TriggerAction(ID_IMPORT_NECTE);
+    EXPECT_TRUE(m_answers.empty());
+    ASSERT_EQ(Asked().size(), 1u) << "only the transcription is asked for";
+    EXPECT_TRUE(Asked()[0].filter.startsWith(QStringLiteral("Necte Transcription Files")));
+    EXPECT_FALSE(Logged(QStringLiteral("symbol table"))) << qv::MessageLog::Messages().join(u'|').toStdString();
+    // spk1, spk1Pho, EventEvt: the phonetic layer holds the workbook's symbols.
+    ASSERT_EQ(Layers()[1].GetSize(), 1);
+    EXPECT_EQ(Layers()[1][0].text, QStringLiteral("\u0283i"));
+    EXPECT_EQ(Layers()[1][0].start, QStringLiteral("40.000"));
+    ASSERT_EQ(Layers()[0].GetSize(), 1);
+    EXPECT_EQ(Layers()[0][0].text, QStringLiteral("hello there"));
+    EXPECT_EQ(GetActiveLayerView()->m_szSymbolTable, m_workbook);
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Screen"), QStringLiteral("SymbolTable")), m_workbook);
+}
+
+TEST_F(NecteSymbolsFromProfile, AWorkbookThatIsGoneIsAskedForAndForgotten)
+{
+    ASSERT_TRUE(QFile::remove(m_workbook));
+    TABLEITEM kept;
+    kept.text = QStringLiteral("kept");
+    Layers()[2].Add(kept);
+    const CLayerBank before = Layers();
+    m_answers = {Path(QStringLiteral("tlsg01.xml")), QString()}; // the workbook's dialog is cancelled
+    TriggerAction(ID_IMPORT_NECTE);
+    ASSERT_EQ(Asked().size(), 2u);
+    EXPECT_EQ(Asked()[1].defaultExtension, QStringLiteral("xlsx"));
+    EXPECT_TRUE(Logged(QStringLiteral("Default NECTE symbol table not found!\nPlease select another file")));
+    EXPECT_EQ(GetActiveLayerView()->m_szSymbolTable, QString());
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Screen"), QStringLiteral("SymbolTable")), QString());
     EXPECT_EQ(Layers(), before);
 }
 
