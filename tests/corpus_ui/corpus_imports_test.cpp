@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <map>
 #include <cmath>
 #include <QRegularExpression>
@@ -35,6 +36,11 @@
 #include "tests/app_ui/doc_fixture.h"
 #include "tests/common/peer_tools.h"
 #include "tests/common/test_paths.h"
+
+// The key events of the window system, as the platform delivers them (QtGui's test entry point):
+// they change the modifier state that QApplication::keyboardModifiers() reports.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -234,6 +240,12 @@ protected:
               "</u>\n</body></text>\n<text id=\"tlsg01necteortho\"><body>\n<u who=\"spk1\">"
               "<anchor id=\"tlsg01a0040\"/>\nhello there\n</u>\n</body></text>\n</TEI.2>\n");
         AnswerFileDialogsFromQueue();
+        // No key is down when the menu entry is picked (Ctrl would ask for the workbook again); an
+        // earlier test may have left Ctrl as the window system's last modifier state, so Ctrl is let go.
+        m_frame->createWinId();
+        ASSERT_NE(m_frame->windowHandle(), nullptr);
+        qt_handleKeyEvent(m_frame->windowHandle(), QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        ASSERT_FALSE(QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
     }
     void TearDown() override
     {
