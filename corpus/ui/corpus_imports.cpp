@@ -87,9 +87,11 @@ bool OpenNamedMedia(CQuavelonDoc& doc, const QString& transcription, const QStri
 }
 
 // The NECTE symbol table. It is loaded once for the main frame that holds the Tables page (again
-// with Ctrl held); a new main frame starts without it.
+// with Ctrl held); a new main frame starts without it. The symbols read last stay in use when a later
+// load fails.
 struct NecteSymbolTable {
     std::vector<SYMBOLITEM> symbols;
+    bool loaded = false;
     QPointer<CMainFrame> frame;
 };
 NecteSymbolTable& NecteTable()
@@ -104,18 +106,21 @@ std::vector<SYMBOLITEM>& NecteSymbols()
 
 // The workbook's path is the layer pane's symbol table path, which the pane reads from the profile
 // ("Screen", "SymbolTable") when it starts and writes back at exit; the profile is updated at once too,
-// so that a window opened later starts with it.
+// so that a window opened later starts with it. False after a message when no workbook was read.
 bool LoadNecteSymbols()
 {
     NecteSymbolTable& table = NecteTable();
     CMainFrame* frame = GetMainFrame();
     if (table.frame != frame) {
         table.symbols.clear();
+        table.loaded = false;
         table.frame = frame;
     }
     std::vector<SYMBOLITEM>& symbols = table.symbols;
     const bool ctrl = CtrlKeyHeld();
-    if (!symbols.empty() && !ctrl)
+    if (ctrl)
+        table.loaded = false;
+    if (table.loaded)
         return true;
     const QString section = QStringLiteral("Screen"), key = QStringLiteral("SymbolTable");
     CWaveView* pane = GetActiveLayerView();
@@ -140,6 +145,7 @@ bool LoadNecteSymbols()
         return false;
     }
     keepPath(path);
+    table.loaded = true;
     return true;
 }
 
@@ -347,13 +353,12 @@ void ApplyCorpusLayers(CLayerBank&& tables, const TRANSCRIPTIONREAD& read, const
     ApplyCorpusLayersThen(std::move(tables), read, path, resort, {});
 }
 
-int ImportNecteFile(const QString& path, bool quiet)
+namespace {
+// A NECTE file read with the symbols loaded so far (a code the table lacks reads as a blank).
+int ReadNecteFile(const QString& path, bool quiet)
 {
     CQuavelonDoc* doc = DocumentForImport();
     if (!doc || path.isEmpty())
-        return 0;
-    // Without its symbol table the phonetic layers cannot be read: the import stops here.
-    if (!LoadNecteSymbols())
         return 0;
     QByteArray bytes;
     if (!ReadCorpusFile(path, bytes))
@@ -376,14 +381,27 @@ int ImportNecteFile(const QString& path, bool quiet)
     ApplyCorpusLayers(std::move(tables), read, path, true);
     return read.m_nLayerCount;
 }
+} // namespace
+
+int ImportNecteFile(const QString& path, bool quiet)
+{
+    if (path.isEmpty())
+        return 0;
+    // A workbook that is missing or unreadable has been reported; the file is read all the same, its
+    // phonetic codes as blanks (or with the symbols read before).
+    LoadNecteSymbols();
+    return ReadNecteFile(path, quiet);
+}
 
 void ImportNecteFromMenu()
 {
+    // The symbol workbook first, then the transcription.
+    LoadNecteSymbols();
     const QString path =
         AskOpenFile(QStringLiteral("txt"),
                     QStringLiteral("Necte Transcription Files (*.xml) |*.xml|All Files (*.*) |*.*||"));
     if (!path.isEmpty())
-        ImportNecteFile(path, false);
+        ReadNecteFile(path, false);
 }
 
 int ImportTextTierFile(const QString& path)

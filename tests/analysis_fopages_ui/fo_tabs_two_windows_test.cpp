@@ -566,6 +566,78 @@ TEST_F(GlobalMethodListTest, TheChosenMethodIsTheWholeSoundsAndIsDrawn)
     }
 }
 
+// The method chosen in the list is the one its tab is already showing, while a redraw over a range of
+// another method has left that method in force: the whole sound and the first range take the chosen
+// method all the same, and the pane draws it.
+TEST_F(GlobalMethodListTest, TheMethodOfTheTabShownIsTakenOverTheMethodARangeLeftInForce)
+{
+    OpenVowel();
+    EnterFoTab(FOMETHOD_COMB);
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    PickMethod(FOMETHOD_AMDF);
+    ASSERT_EQ(Fo()->Sheet()->currentIndex(), FOMETHOD_AMDF);
+    CtrlDrag();
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    ASSERT_EQ(a.m_trackingSelections.front().FZeroTracking, FOMETHOD_AMDF);
+    // The comb's tab clicked: the redraw over the AMDF records leaves AMDF in force.
+    EnterFoTab(FOMETHOD_COMB);
+    EXPECT_GT(ShareDrawnWith(FOMETHOD_AMDF), 0.99);
+    ASSERT_EQ(a.FZeroTracking, FOMETHOD_AMDF);
+    ASSERT_EQ(Fo()->Sheet()->currentIndex(), FOMETHOD_COMB);
+
+    PickMethod(FOMETHOD_COMB);
+    EXPECT_EQ(Fo()->Sheet()->currentIndex(), FOMETHOD_COMB);
+    EXPECT_EQ(a.m_nGlobalMethod, FOMETHOD_COMB);
+    EXPECT_EQ(a.m_globalSettings.FZeroTracking, FOMETHOD_COMB);
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    EXPECT_EQ(a.m_trackingSelections.front().FZeroTracking, FOMETHOD_COMB);
+    EXPECT_EQ(Fo()->findChild<QLineEdit*>(QStringLiteral("IDC_1931"))->text(), FoMethodName(FOMETHOD_COMB));
+    EXPECT_GT(ShareDrawnWith(FOMETHOD_COMB), 0.99);
+}
+
+// The "Multi method" boxes are the comparison switches of the window in front: each window keeps its
+// own, shown again when it comes to the front, and left as they were when the page is left.
+TEST_F(GlobalMethodListTest, MultiMethodBoxesAreEachWindowsOwn)
+{
+    CQuavelonView& viewA = ViewOf(m_first);
+    CQuavelonView& viewB = ViewOf(m_second);
+    Activate(m_first);
+    EnterFoTab(FOMETHOD_COMB);
+    const auto box = [this](const char* id) { return Fo()->findChild<QCheckBox*>(QString::fromLatin1(id)); };
+    const auto click = [](QCheckBox* b) {
+        QStyleOptionButton option;
+        option.initFrom(b);
+        MouseClick(b, b->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, b).center());
+        Settle();
+    };
+    QCheckBox* comb = box("IDC_2111");
+    QCheckBox* amdf = box("IDC_2113");
+    ASSERT_NE(comb, nullptr);
+    ASSERT_NE(amdf, nullptr);
+    ASSERT_FALSE(comb->isChecked());
+    ASSERT_FALSE(amdf->isChecked());
+    click(comb);
+    EXPECT_EQ(viewA.CompareComb, 1);
+    EXPECT_EQ(viewB.CompareComb, 0);
+
+    Activate(m_second);
+    EXPECT_FALSE(comb->isChecked()) << "the second window compares nothing";
+    click(amdf);
+    EXPECT_EQ(viewB.CompareAmdf, 1);
+    EXPECT_EQ(viewB.CompareComb, 0);
+    EXPECT_EQ(viewA.CompareAmdf, 0);
+    EXPECT_EQ(viewA.CompareComb, 1);
+
+    Activate(m_first);
+    EXPECT_TRUE(comb->isChecked());
+    EXPECT_FALSE(amdf->isChecked());
+    LeaveFoPage();
+    EXPECT_EQ(viewA.CompareComb, 1);
+    EXPECT_EQ(viewA.CompareAmdf, 0);
+    EXPECT_EQ(viewB.CompareAmdf, 1);
+    EXPECT_EQ(viewB.CompareComb, 0);
+}
+
 // Over a method that finds no Fo (the Null preset), each "Multi method" box draws its own method's Fo
 // of the vowel; unchecked, the pane has no Fo again.
 TEST_F(GlobalMethodListTest, EachMultiMethodBoxDrawsItsMethodsFo)

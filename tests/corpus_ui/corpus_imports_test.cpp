@@ -195,18 +195,22 @@ TEST_F(CorpusImports, TheFolderChoiceReadiesTheWindowInAlignMode)
     }
 }
 
-TEST_F(CorpusImports, NecteWithoutItsSymbolWorkbookStopsWithAMessage)
+// Without its symbol workbook the NECTE file is read all the same, after the message: the layers are
+// cleared and take the speaker's text.
+TEST_F(CorpusImports, NecteWithoutItsSymbolWorkbookGoesOnAfterAMessage)
 {
     Write(QStringLiteral("n.xml"), "<TEI.2 id=\"n\"><person id=\"spk1\"/><text id=\"nnecteortho\">"
-                                   "<u who=\"spk1\"><anchor id=\"n0000\"/>hello</u></text></TEI.2>");
+                                   "<u who=\"spk1\"><anchor id=\"n0000\"/>\nhello</u></text></TEI.2>");
     TABLEITEM kept;
     kept.text = QStringLiteral("kept");
     Layers()[2].Add(kept);
-    const CLayerBank before = Layers();
     m_chosenPath.clear(); // the workbook dialog is cancelled
-    EXPECT_EQ(ImportNecteFile(Path(QStringLiteral("n.xml")), true), 0);
-    EXPECT_TRUE(Logged(QStringLiteral("Default NECTE symbol table not found!")));
-    EXPECT_EQ(Layers(), before);
+    EXPECT_GT(ImportNecteFile(Path(QStringLiteral("n.xml")), true), 0);
+    EXPECT_TRUE(Logged(QStringLiteral("Default NECTE symbol table not found!\nPlease select another file")));
+    EXPECT_EQ(Layers()[2].GetSize(), 0) << "every layer is emptied first";
+    ASSERT_EQ(Layers()[0].GetSize(), 1);
+    EXPECT_EQ(Layers()[0][0].text, QStringLiteral("hello"));
+    EXPECT_EQ(Layers()[0][0].start, QStringLiteral("0.000"));
 }
 
 // The NECTE symbol workbook named in the profile ("Screen", "SymbolTable") before the program starts:
@@ -277,21 +281,78 @@ TEST_F(NecteSymbolsFromProfile, TheProfilesWorkbookReadsThePhoneticCodes)
     EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Screen"), QStringLiteral("SymbolTable")), m_workbook);
 }
 
+// The workbook is asked for before the transcription; cancelled, the file is read with every phonetic
+// code as a blank.
 TEST_F(NecteSymbolsFromProfile, AWorkbookThatIsGoneIsAskedForAndForgotten)
 {
     ASSERT_TRUE(QFile::remove(m_workbook));
     TABLEITEM kept;
     kept.text = QStringLiteral("kept");
     Layers()[2].Add(kept);
-    const CLayerBank before = Layers();
-    m_answers = {Path(QStringLiteral("tlsg01.xml")), QString()}; // the workbook's dialog is cancelled
+    m_answers = {QString(), Path(QStringLiteral("tlsg01.xml"))}; // the workbook's dialog is cancelled
     TriggerAction(ID_IMPORT_NECTE);
     ASSERT_EQ(Asked().size(), 2u);
-    EXPECT_EQ(Asked()[1].defaultExtension, QStringLiteral("xlsx"));
+    EXPECT_EQ(Asked()[0].defaultExtension, QStringLiteral("xlsx"));
+    EXPECT_TRUE(Asked()[1].filter.startsWith(QStringLiteral("Necte Transcription Files")));
+    EXPECT_EQ(Asked()[1].defaultExtension, QStringLiteral("txt"));
     EXPECT_TRUE(Logged(QStringLiteral("Default NECTE symbol table not found!\nPlease select another file")));
     EXPECT_EQ(GetActiveLayerView()->m_szSymbolTable, QString());
     EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Screen"), QStringLiteral("SymbolTable")), QString());
+    // spk1, spk1Pho, EventEvt: the two codes are two blanks.
+    EXPECT_EQ(Layers()[2].GetSize(), 0);
+    ASSERT_EQ(Layers()[1].GetSize(), 1);
+    EXPECT_EQ(Layers()[1][0].text, QStringLiteral("  "));
+    EXPECT_EQ(Layers()[1][0].start, QStringLiteral("40.000"));
+    ASSERT_EQ(Layers()[0].GetSize(), 1);
+    EXPECT_EQ(Layers()[0][0].text, QStringLiteral("hello there"));
+}
+
+// Cancel on the transcription after the workbook leaves the layers as they were; the workbook is read
+// once, and again only with Ctrl held, when it is asked for.
+TEST_F(NecteSymbolsFromProfile, TheWorkbookIsReadOnceAndAgainWithCtrl)
+{
+    TABLEITEM kept;
+    kept.text = QStringLiteral("kept");
+    Layers()[2].Add(kept);
+    const CLayerBank before = Layers();
+    m_answers = {QString()};
+    TriggerAction(ID_IMPORT_NECTE);
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_TRUE(Asked()[0].filter.startsWith(QStringLiteral("Necte Transcription Files")));
     EXPECT_EQ(Layers(), before);
+
+    // The workbook changed on disk: 1234 is now "a".
+    {
+        qv::CExcelDispatch excel;
+        excel.AddWorkbook();
+        qv::CExcelWorksheet* sheet = excel.Worksheet(1);
+        sheet->PutValue(1, 1, QStringLiteral("Code"));
+        sheet->PutValue(1, 2, QStringLiteral("Symbol"));
+        sheet->PutValue(2, 1, QStringLiteral("1234"));
+        sheet->PutValue(2, 2, QStringLiteral("a"));
+        sheet->PutValue(3, 1, QStringLiteral("5678"));
+        sheet->PutValue(3, 2, QStringLiteral("i"));
+        ASSERT_TRUE(QFile::remove(m_workbook));
+        ASSERT_TRUE(excel.SaveAs(m_workbook));
+    }
+    m_answers = {Path(QStringLiteral("tlsg01.xml"))};
+    TriggerAction(ID_IMPORT_NECTE);
+    ASSERT_EQ(Asked().size(), 2u) << "no workbook asked for";
+    ASSERT_EQ(Layers()[1].GetSize(), 1);
+    EXPECT_EQ(Layers()[1][0].text, QStringLiteral("\u0283i")) << "the symbols read first";
+
+    qt_handleKeyEvent(m_frame->windowHandle(), QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_TRUE(QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    m_answers = {m_workbook, Path(QStringLiteral("tlsg01.xml"))};
+    TriggerAction(ID_IMPORT_NECTE);
+    qt_handleKeyEvent(m_frame->windowHandle(), QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_TRUE(m_answers.empty());
+    ASSERT_EQ(Asked().size(), 4u);
+    EXPECT_EQ(Asked()[2].defaultExtension, QStringLiteral("xlsx"));
+    EXPECT_TRUE(Asked()[3].filter.startsWith(QStringLiteral("Necte Transcription Files")));
+    ASSERT_EQ(Layers()[1].GetSize(), 1);
+    EXPECT_EQ(Layers()[1][0].text, QStringLiteral("ai"));
+    EXPECT_EQ(GetActiveLayerView()->m_szSymbolTable, m_workbook);
 }
 
 TEST_F(CorpusImports, CtsCnAndPlainTextFiles)
