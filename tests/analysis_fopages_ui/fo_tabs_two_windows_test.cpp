@@ -28,6 +28,8 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_view.h"
 #include "display/ui/display_register.h"
+#include "display/ui/pane_commands.h"
+#include "layers/ui/layers_register.h"
 #include "platform/message_box.h"
 #include "tests/common/two_window_fixture.h"
 
@@ -514,11 +516,12 @@ protected:
         return counted ? double(with) / counted : 0.0;
     }
 
-    // A rectangle dragged with Ctrl held over the first window's analysis pane.
-    void CtrlDrag()
+    // A rectangle dragged with Ctrl held over the first window's analysis pane, `from` pixels into its
+    // curves and 200 pixels wide.
+    void CtrlDrag(int from = 40)
     {
         CQuavelonView& view = ViewOf(m_first);
-        const int left = view.LeftMargin() + 40, right = left + 200;
+        const int left = view.LeftMargin() + from, right = left + 200;
         const int top = view.height() / 4, bottom = view.height() / 2;
         const auto mouse = [&view](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
             QMouseEvent event(type, QPointF(at), view.mapToGlobal(QPointF(at)),
@@ -593,6 +596,120 @@ TEST_F(GlobalMethodListTest, TheMethodOfTheTabShownIsTakenOverTheMethodARangeLef
     EXPECT_EQ(a.m_trackingSelections.front().FZeroTracking, FOMETHOD_COMB);
     EXPECT_EQ(Fo()->findChild<QLineEdit*>(QStringLiteral("IDC_1931"))->text(), FoMethodName(FOMETHOD_COMB));
     EXPECT_GT(ShareDrawnWith(FOMETHOD_COMB), 0.99);
+}
+
+// After Edit > Delete of a stretch of the sound the range setting drawn later in the sound moves back
+// with it; a method chosen then makes the first range the whole sound as it is now; the sound's undo
+// brings the range back to where it was drawn.
+TEST_F(GlobalMethodListTest, RangesAfterASoundEditAndItsUndo)
+{
+    OpenVowel();
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    CQuavelonView& view = ViewOf(m_first);
+    EnterFoTab(FOMETHOD_COMB);
+    CtrlDrag(view.CurveWidth() - 260);
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    const TRACKINGSELECTION drawn = a.m_trackingSelections.front();
+    const uint32_t frames = a.m_nValidFrames;
+
+    // 0.1 to 0.5 s selected with a drag over the analysis pane, then deleted.
+    const auto mouse = [&view](QEvent::Type type, int x, Qt::MouseButtons held) {
+        const QPoint at(x, view.height() / 3);
+        QMouseEvent event(type, QPointF(at), view.mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+    };
+    const int from = view.LeftMargin() + view.SampleToPixel(2205), to = view.LeftMargin() + view.SampleToPixel(11025);
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    mouse(QEvent::MouseMove, to, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    Settle();
+    uint32_t b = 0, e = 0;
+    a.GetViewSelection(b, e);
+    ASSERT_LT(b, e);
+    ASSERT_LT(e, uint32_t(drawn.StartIndex));
+    TriggerCommand(ID_EDIT_SAMPLES_DELETE);
+    const int32_t removed = int32_t(e - b);
+    ASSERT_EQ(a.m_nValidFrames, frames - uint32_t(removed));
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    EXPECT_EQ(a.m_trackingSelections.front().StartIndex, drawn.StartIndex - removed);
+    EXPECT_EQ(a.m_trackingSelections.front().EndIndex, drawn.EndIndex - removed);
+
+    PickMethod(FOMETHOD_AMDF);
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    EXPECT_EQ(a.m_trackingSelections.front().FZeroTracking, FOMETHOD_AMDF);
+    EXPECT_EQ(a.m_trackingSelections.front().StartIndex, 0);
+    EXPECT_EQ(a.m_trackingSelections.front().EndIndex, int32_t(frames) - removed);
+    EXPECT_EQ(a.m_globalSettings.EndIndex, int32_t(frames) - removed);
+
+    TriggerCommand(ID_EDIT_SAMPLES_UNDO);
+    ASSERT_EQ(a.m_nValidFrames, frames);
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    EXPECT_EQ(a.m_trackingSelections.front().StartIndex, drawn.StartIndex);
+    EXPECT_EQ(a.m_trackingSelections.front().EndIndex, drawn.EndIndex);
+}
+
+// "Undo local method": "Last" deletes the range setting added last; "Screen" the ranges of the method
+// of the tab shown that lie inside the displayed range; "Buffer" every range of that method.
+TEST_F(GlobalMethodListTest, UndoLocalMethodButtons)
+{
+    OpenVowel();
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    CQuavelonView& view = ViewOf(m_first);
+    const int width = view.CurveWidth();
+    ASSERT_GT(width, 600);
+    const int early = 40, late = width - 260; // in the first and in the last second of the 2 s vowel
+    EnterFoTab(FOMETHOD_AMDF);
+    CtrlDrag(early);
+    EnterFoTab(FOMETHOD_COMB);
+    CtrlDrag(early);
+    CtrlDrag(late);
+    EnterFoTab(FOMETHOD_AMDF);
+    CtrlDrag(late);
+    std::vector<TRACKINGSELECTION>& ranges = a.m_trackingSelections;
+    ASSERT_EQ(ranges.size(), 4u);
+    const std::vector<int> methods = {FOMETHOD_AMDF, FOMETHOD_COMB, FOMETHOD_COMB, FOMETHOD_AMDF};
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        ASSERT_EQ(ranges[i].TrackingRank, int(i + 1));
+        ASSERT_EQ(ranges[i].FZeroTracking, methods[i]) << i;
+    }
+    ASSERT_LT(ranges[0].EndIndex, 22050);
+    ASSERT_GT(ranges[3].StartIndex, 22050);
+    const auto press = [this](const char* id) {
+        auto* button = Fo()->findChild<QPushButton*>(QString::fromLatin1(id));
+        ASSERT_NE(button, nullptr) << id;
+        MouseClick(button, button->rect().center());
+        Settle();
+    };
+    const auto left = [&ranges] {
+        std::vector<std::pair<int, int>> rankAndMethod;
+        for (const TRACKINGSELECTION& r : ranges)
+            rankAndMethod.emplace_back(r.TrackingRank, r.FZeroTracking);
+        return rankAndMethod;
+    };
+
+    press("IDC_2088"); // "Last"
+    EXPECT_EQ(left(), (std::vector<std::pair<int, int>>{{1, FOMETHOD_AMDF}, {2, FOMETHOD_COMB}, {3, FOMETHOD_COMB}}));
+
+    // The first second shown, the comb's tab: "Screen" takes the comb's range in it only.
+    TriggerCommand(ID_VIEW_ZOOMIN);
+    uint32_t begin = 0, end = 0;
+    view.GetDisplayRange(begin, end);
+    ASSERT_EQ(begin, 0u);
+    ASSERT_LT(uint32_t(ranges[0].EndIndex), end);
+    ASSERT_GT(uint32_t(ranges[2].EndIndex), end);
+    EnterFoTab(FOMETHOD_COMB);
+    press("IDC_2087"); // "Screen"
+    EXPECT_EQ(left(), (std::vector<std::pair<int, int>>{{1, FOMETHOD_AMDF}, {3, FOMETHOD_COMB}}));
+
+    // "Buffer" takes the comb's range outside the screen too; the AMDF range stays.
+    press("IDC_2086"); // "Buffer"
+    EXPECT_EQ(left(), (std::vector<std::pair<int, int>>{{1, FOMETHOD_AMDF}}));
+    press("IDC_2088");
+    EXPECT_TRUE(ranges.empty());
+    press("IDC_2088"); // nothing left to delete
+    EXPECT_TRUE(ranges.empty());
 }
 
 // The "Multi method" boxes are the comparison switches of the window in front: each window keeps its
