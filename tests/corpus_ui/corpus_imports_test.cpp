@@ -32,6 +32,7 @@
 #include "platform/excel_dispatch.h"
 #include "platform/profile.h"
 #include "display/screen_columns.h"
+#include "display/ui/pane_commands.h"
 #include "search/concordance_link.h"
 #include "tests/app_ui/doc_fixture.h"
 #include "tests/common/peer_tools.h"
@@ -451,6 +452,74 @@ TEST_F(CorpusImports, AnalorExportWritesTheFoAsThePaneShowsIt)
     EXPECT_GT(voicedIn(interpolation, 550, 850), 20);
     EXPECT_EQ(voicedIn(dynamic, 150, 300), 0) << "the burst is shorter than the shortest voiced run";
     EXPECT_GT(voicedIn(interpolation, 150, 300), 0);
+}
+
+// Over a method that finds no Fo (the Fo preset "Null", chosen in the Fo page's "Global method"
+// list), the Fo page's "B" box compares the spectral brush: the Analor file written then holds the
+// brush's Fo of a vowel, also on the screens the pane does not show.
+TEST_F(CorpusImports, AnalorExportWritesTheComparedBrushsFo)
+{
+    const int rate = 16000;
+    std::vector<int16_t> samples(size_t(rate), 0);
+    for (int i = int(0.3 * rate); i < int(0.8 * rate); ++i)
+        samples[size_t(i)] = int16_t(7000 * std::sin(2 * M_PI * 150.0 * i / rate) +
+                                     3000 * std::sin(2 * M_PI * 300.0 * i / rate));
+    ShowFrame(QSize(1400, 900));
+    QString sound = Path(QStringLiteral("vowel.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(sound.toStdString(), samples, rate, 1));
+    ASSERT_TRUE(Doc().OpenSoundByPath(sound));
+    View().FoPostProcessing = 1; // the Smoothing page's "Dynamic": the frame drawer compares methods
+    // The pane shows the first quarter second, before the vowel: the file's later screens are not the
+    // pane's, and their columns' peak lists are the export's own.
+    TriggerAction(ID_VIEW_ZOOMIN);
+    TriggerAction(ID_VIEW_ZOOMIN);
+    QApplication::processEvents();
+    uint32_t shownBegin = 0, shownEnd = 0;
+    View().GetDisplayRange(shownBegin, shownEnd);
+    ASSERT_EQ(shownBegin, 0u);
+    ASSERT_LT(shownEnd, uint32_t(rate) * 3 / 10);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_FZERO));
+    QApplication::processEvents();
+    QWidget* fo = m_frame->GetPage(PAGE_FZERO);
+    auto* methods = fo->findChild<QComboBox*>(QStringLiteral("IDC_1645"));
+    auto* brush = fo->findChild<QCheckBox*>(QStringLiteral("IDC_2115"));
+    ASSERT_NE(methods, nullptr);
+    ASSERT_NE(brush, nullptr);
+    methods->setFocus();
+    const auto key = [methods](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(methods, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+        QApplication::sendEvent(methods, &release);
+    };
+    key(Qt::Key_End);
+    key(Qt::Key_Up); // "Fo Preset", above "LPC"
+    QApplication::processEvents();
+    ASSERT_EQ(methods->currentText(), QStringLiteral("Fo Preset"));
+    Doc().m_audio.FZeroPreset = 0; // "PresetNull"
+    const auto exportVoiced = [&](const QString& name) {
+        View().RefreshPane();
+        View().grab();
+        m_chosenPath = Path(name);
+        TriggerAction(ID_ANALOR_EXPORT);
+        QFile f(m_chosenPath);
+        int voiced = 0;
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        static const QRegularExpression point(QStringLiteral("<point time=\"([0-9.]+) \" value=\"([0-9]+)\""));
+        for (auto it = point.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const double t = m.captured(1).toDouble();
+            const int value = m.captured(2).toInt();
+            voiced += t > 0.4 && t < 0.7 && std::abs(value - 150) <= 15;
+        }
+        return voiced;
+    };
+    EXPECT_EQ(exportVoiced(QStringLiteral("null.xml")), 0);
+    brush->click();
+    ASSERT_EQ(View().CompareBrush, 1);
+    // 0.4 to 0.7 s: 30 points, most of them at the vowel's 150 Hz.
+    EXPECT_GT(exportVoiced(QStringLiteral("brush.xml")), 20);
 }
 
 // With the check around voicing boundaries switched on (the Smoothing page's transition settings),
