@@ -650,6 +650,31 @@ TEST_F(GlobalMethodListTest, RangesAfterASoundEditAndItsUndo)
     EXPECT_EQ(a.m_trackingSelections.front().EndIndex, drawn.EndIndex);
 }
 
+// "All" checked copies the current range's settings into the whole sound's: the method of the tab
+// entered while it was off becomes the whole sound's.
+TEST_F(GlobalMethodListTest, AllCheckedGivesTheWholeSoundTheCurrentSettings)
+{
+    OpenVowel();
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    EnterFoTab(FOMETHOD_COMB);
+    PickMethod(FOMETHOD_COMB);
+    ASSERT_EQ(a.m_globalSettings.FZeroTracking, FOMETHOD_COMB);
+    auto* all = Fo()->findChild<QCheckBox*>(QStringLiteral("IDC_2089"));
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(all->isChecked()) << "on at start";
+    MouseClick(all, all->rect().center());
+    Settle();
+    ASSERT_FALSE(all->isChecked());
+    EnterFoTab(FOMETHOD_AMDF);
+    ASSERT_EQ(a.m_currentSettings.FZeroTracking, FOMETHOD_AMDF);
+    EXPECT_EQ(a.m_globalSettings.FZeroTracking, FOMETHOD_COMB);
+    MouseClick(all, all->rect().center());
+    Settle();
+    ASSERT_TRUE(all->isChecked());
+    EXPECT_EQ(a.m_globalSettings.FZeroTracking, FOMETHOD_AMDF);
+    EXPECT_EQ(a.m_globalSettings.AmdfLength, a.m_currentSettings.AmdfLength);
+}
+
 // "Undo local method": "Last" deletes the range setting added last; "Screen" the ranges of the method
 // of the tab shown that lie inside the displayed range; "Buffer" every range of that method.
 TEST_F(GlobalMethodListTest, UndoLocalMethodButtons)
