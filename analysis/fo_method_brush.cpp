@@ -38,9 +38,10 @@ bool UsesBrush(const CAudioBufferFo& buffer)
                        [](const TRACKINGSELECTION& r) { return r.FZeroTracking == kBrushMethod; });
 }
 
-int ComputeBrushPeaks(CAudioBufferFo& buffer, uint32_t begin, uint32_t end, int columns)
+int ComputeBrushPeaks(CAudioBufferFo& buffer, uint32_t begin, uint32_t end, int columns, bool compared)
 {
-    if (!UsesBrush(buffer))
+    // The brush's Fo compared with another method's reads these lists as much as the brush in force.
+    if (!compared && !UsesBrush(buffer))
         return 1;
     if (!buffer.HasSound() || buffer.ReadableFrames() == 0)
         return 0;

@@ -85,8 +85,9 @@ class IPaneColumnsSource;
 bool UsesBrush(const CAudioBufferFo& buffer);
 // The redraw's column spectra and peak lists of the buffer's brush for [begin, end) at `columns`
 // columns, made with the frame size N and the spectrogram window. 1 also when no setting uses the
-// brush or the lists are already computed; 0 without samples.
-int ComputeBrushPeaks(CAudioBufferFo& buffer, uint32_t begin, uint32_t end, int columns);
+// brush and the brush is not `compared` (its Fo drawn beside the method in force), or when the lists
+// are already computed; 0 without samples.
+int ComputeBrushPeaks(CAudioBufferFo& buffer, uint32_t begin, uint32_t end, int columns, bool compared = false);
 // The same for what a pane shows.
 int ComputeBrushPeaks(CAudioBufferFo& buffer, const IPaneColumnsSource& pane);
 // Releases the spectra after the redraw; the peak lists stay.

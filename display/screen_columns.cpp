@@ -522,6 +522,7 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
             fo = a.ComputeFZeroAtPosition(static_cast<int>(sample), intensity, zc, record, used);
         int* row = grid.data() + size_t(k) * size_t(step);
         row[0] = r.fzero ? std::max(0, fo) : 0;
+        bool compared = false;
         for (size_t m = 0; m < r.compareMethods.size(); ++m) {
             const int method = r.compareMethods[m];
             int candidate = 0;
@@ -530,9 +531,14 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
                 other.FZeroTracking = method;
                 int i2 = 0, z2 = 0, m2 = method;
                 candidate = std::max(0, a.ComputeFZeroAtPosition(static_cast<int>(sample), i2, z2, other, m2));
+                compared = true;
             }
             row[m + 1] = candidate;
         }
+        // A compared method is measured beside the method in force, which stays in force: the next
+        // column's settings (and the next pass's) are not the compared method's.
+        if (compared)
+            a.ApplyMeasuredRecord(record);
         if (r.fzero) {
             c.ColumnRawFZero = fo;
             c.ColumnZeroCrossings = zc;
@@ -561,13 +567,19 @@ int ComputeScreenColumnsFromFrames(IColumnAnalysis& analysis, const FramePassReq
                 analysis.ApplyMeasuredRecord(record);
                 lasts.Note(sample, record);
             }
+            bool compared = false;
             for (int method : r.compareMethods)
                 if (compares(record, sample, method)) {
                     TRACKINGSELECTION other = record;
                     other.FZeroTracking = method;
                     analysis.ApplyMeasuredRecord(other);
                     lasts.Note(sample, other);
+                    compared = true;
                 }
+            if (compared) {
+                analysis.ApplyMeasuredRecord(record);
+                lasts.Note(sample, record);
+            }
         }
         MeasureColumnBlocks(analysis, threads, count,
                             [&](IColumnAnalysis& a, int k) { measureColumn(a, k, records[size_t(k)]); });
@@ -673,7 +685,7 @@ std::vector<int32_t> ComputeFrameFZeroAsShown(IColumnAnalysis& analysis, const F
     if (!columns.Allocate(size_t(width) + 1))
         return {};
     if (brush)
-        ComputeBrushPeaks(*brush, r.begin, r.end, width);
+        ComputeBrushPeaks(*brush, r.begin, r.end, width, ComparesBrush(r));
     const int computed = ComputeScreenColumnsByMode(analysis, r, columns);
     if (brush)
         FreeBrushPeaks(*brush);
@@ -690,6 +702,15 @@ std::vector<int32_t> ComputeFrameFZeroAsShown(IColumnAnalysis& analysis, const F
         fo[k - first] = std::max(0, columns[size_t(i)].ColumnFZero);
     }
     return fo;
+}
+
+bool ComparesBrush(const FramePassRequest& request)
+{
+    constexpr int kBrushMethod = 4;
+    // Only the frame drawer takes the compared methods as candidates.
+    return request.postProcessing == 1 &&
+           std::find(request.compareMethods.begin(), request.compareMethods.end(), kBrushMethod) !=
+               request.compareMethods.end();
 }
 
 FramePassRequest FoPassRequest(const CAnalysisPaneSettings& pane)

@@ -256,6 +256,9 @@ struct CAnalysisPaneSettings;
 // The Fo settings of a pane's pass (post-processing, path strength, shortest voiced run, comparison
 // methods) from its settings; range, width and the rest are left at their defaults.
 FramePassRequest FoPassRequest(const CAnalysisPaneSettings& pane);
+// Whether the pass computes the spectral brush's Fo as a compared method, so that the brush's column
+// peak lists are needed even when no setting uses the brush.
+bool ComparesBrush(const FramePassRequest& request);
 // The Fo that a pane's pass shows at the analysis frames of samples [begin, end) (frames begin / step
 // .. (end - 1) / step): the pass over the request's range at its width (its method records,
 // post-processing and voicing decision, with the request's Fo settings; set, direction and intensity

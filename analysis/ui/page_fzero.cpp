@@ -427,9 +427,17 @@ void CPageFzero::OnMethodChosen(int position)
         return;
     // The user's own choice stands, the brush included: nothing lent to the brush comes back.
     doc->m_audio.KeepChosenMethod();
+    doc->m_audio.m_nGlobalMethod = position;
+    // The method's tab first: entering it makes its method the one in force, which the whole sound's
+    // record then takes with the other applied settings. The tab already shown is entered again, since
+    // a redraw over a range of another method leaves that range's method applied.
+    if (position >= 0 && position < kMethodPages) {
+        if (m_pSheet && m_pSheet->currentIndex() == position)
+            OnTabChanged(position);
+        else
+            ShowMethodTab(position);
+    }
     doc->m_audio.ChooseGlobalMethod(position);
-    if (position >= 0 && position < kMethodPages)
-        ShowMethodTab(position);
     ShowMethodNote();
     view->RefreshPane();
 }

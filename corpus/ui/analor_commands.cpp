@@ -59,7 +59,7 @@ bool ExportAnalor(const QString& chosen)
             const VoicingTransitionSettings transitions =
                 view ? view->m_voicingTransitions : VoicingTransitionSettings{};
             const CAnalorWriter::ColumnPass pass = [&](const FramePassRequest& request, CScreenColumns& columns) {
-                ComputeBrushPeaks(audio, request.begin, request.end, request.width);
+                ComputeBrushPeaks(audio, request.begin, request.end, request.width, ComparesBrush(request));
                 int computed = ComputeScreenColumnsByMode(analysis, request, columns);
                 if (computed > 0 && voicingCheck)
                     computed = RecheckVoicingTransitions(analysis, audio, request, columns, transitions);

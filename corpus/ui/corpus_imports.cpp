@@ -86,21 +86,45 @@ bool OpenNamedMedia(CQuavelonDoc& doc, const QString& transcription, const QStri
     return false;
 }
 
-// The NECTE symbol table, loaded once while the program runs (again with Ctrl held).
+// The NECTE symbol table. It is loaded once for the main frame that holds the Tables page (again
+// with Ctrl held); a new main frame starts without it. The symbols read last stay in use when a later
+// load fails.
+struct NecteSymbolTable {
+    std::vector<SYMBOLITEM> symbols;
+    bool loaded = false;
+    QPointer<CMainFrame> frame;
+};
+NecteSymbolTable& NecteTable()
+{
+    static NecteSymbolTable table;
+    return table;
+}
 std::vector<SYMBOLITEM>& NecteSymbols()
 {
-    static std::vector<SYMBOLITEM> symbols;
-    return symbols;
+    return NecteTable().symbols;
 }
 
+// The workbook's path is the layer pane's symbol table path, which the pane reads from the profile
+// ("Screen", "SymbolTable") when it starts and writes back at exit; the profile is updated at once too,
+// so that a window opened later starts with it. False after a message when no workbook was read.
 bool LoadNecteSymbols()
 {
-    std::vector<SYMBOLITEM>& symbols = NecteSymbols();
+    NecteSymbolTable& table = NecteTable();
+    CMainFrame* frame = GetMainFrame();
+    if (table.frame != frame) {
+        table.symbols.clear();
+        table.loaded = false;
+        table.frame = frame;
+    }
+    std::vector<SYMBOLITEM>& symbols = table.symbols;
     const bool ctrl = CtrlKeyHeld();
-    if (!symbols.empty() && !ctrl)
+    if (ctrl)
+        table.loaded = false;
+    if (table.loaded)
         return true;
-    const QString key = QStringLiteral("SymbolTablePath");
-    QString path = qv::Profile::GetString(QStringLiteral("Screen"), key);
+    const QString section = QStringLiteral("Screen"), key = QStringLiteral("SymbolTable");
+    CWaveView* pane = GetActiveLayerView();
+    QString path = pane ? pane->m_szSymbolTable : qv::Profile::GetString(section, key);
     if (ctrl || path.isEmpty() || !QFileInfo(path).isFile())
         path = AskOpenFile(
             QStringLiteral("xlsx"),
@@ -110,12 +134,18 @@ bool LoadNecteSymbols()
         CWaitCursor wait;
         error = CNecteReader::LoadNecteSymbolTable(path, symbols);
     }
+    const auto keepPath = [&](const QString& kept) {
+        if (pane)
+            pane->m_szSymbolTable = kept;
+        qv::Profile::WriteString(section, key, kept);
+    };
     if (!error.isEmpty()) {
-        qv::Profile::WriteString(QStringLiteral("Screen"), key, QString());
+        keepPath(QString());
         qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
-    qv::Profile::WriteString(QStringLiteral("Screen"), key, path);
+    keepPath(path);
+    table.loaded = true;
     return true;
 }
 
@@ -323,13 +353,12 @@ void ApplyCorpusLayers(CLayerBank&& tables, const TRANSCRIPTIONREAD& read, const
     ApplyCorpusLayersThen(std::move(tables), read, path, resort, {});
 }
 
-int ImportNecteFile(const QString& path, bool quiet)
+namespace {
+// A NECTE file read with the symbols loaded so far (a code the table lacks reads as a blank).
+int ReadNecteFile(const QString& path, bool quiet)
 {
     CQuavelonDoc* doc = DocumentForImport();
     if (!doc || path.isEmpty())
-        return 0;
-    // Without its symbol table the phonetic layers cannot be read: the import stops here.
-    if (!LoadNecteSymbols())
         return 0;
     QByteArray bytes;
     if (!ReadCorpusFile(path, bytes))
@@ -352,14 +381,27 @@ int ImportNecteFile(const QString& path, bool quiet)
     ApplyCorpusLayers(std::move(tables), read, path, true);
     return read.m_nLayerCount;
 }
+} // namespace
+
+int ImportNecteFile(const QString& path, bool quiet)
+{
+    if (path.isEmpty())
+        return 0;
+    // A workbook that is missing or unreadable has been reported; the file is read all the same, its
+    // phonetic codes as blanks (or with the symbols read before).
+    LoadNecteSymbols();
+    return ReadNecteFile(path, quiet);
+}
 
 void ImportNecteFromMenu()
 {
+    // The symbol workbook first, then the transcription.
+    LoadNecteSymbols();
     const QString path =
-        AskOpenFile(QStringLiteral("xml"),
+        AskOpenFile(QStringLiteral("txt"),
                     QStringLiteral("Necte Transcription Files (*.xml) |*.xml|All Files (*.*) |*.*||"));
     if (!path.isEmpty())
-        ImportNecteFile(path, false);
+        ReadNecteFile(path, false);
 }
 
 int ImportTextTierFile(const QString& path)

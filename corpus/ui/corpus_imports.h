@@ -24,8 +24,10 @@ void ApplyCorpusLayers(CLayerBank&& tables, const TRANSCRIPTIONREAD& read, const
 // The whole file, or false after a message (cannot be opened, larger than the import's limit).
 bool ReadCorpusFile(const QString& path, QByteArray& bytes);
 
-// NECTE: the symbol workbook (asked for when none is kept or Ctrl is held), then the file; quiet
-// skips the sound of the file. Returns the layers read, 0 when nothing was.
+// NECTE: the symbol workbook (asked for when none is kept or Ctrl is held), then the file, read also
+// when no workbook could be loaded (its phonetic codes then read as blanks); quiet skips the sound of
+// the file. Returns the layers read, 0 when nothing was. The menu entry asks for the workbook before
+// the transcription.
 int ImportNecteFile(const QString& path, bool quiet);
 void ImportNecteFromMenu();
 

@@ -379,10 +379,11 @@ int CAnalysisPane::ComputeColumns(uint32_t begin, uint32_t end, int width, bool 
     r.intensitySource = IntensitySource();
     // Set 2 is the other channel of a stereo sound.
     const bool set2 = m_pAnalysis->ChannelCount() == 2 && (FZero2On || Intensity2On);
-    // The spectral brush reads the peak lists of every column of this pass.
+    // The spectral brush reads the peak lists of every column of this pass, whether it is the method in
+    // force or its Fo is compared with that method's ("B" under "Multi method").
     CAudioBuffer* audio = m_pDocument ? &m_pDocument->m_audio : nullptr;
     if (audio && (r.fzero || set2))
-        ComputeBrushPeaks(*audio, begin, end, width);
+        ComputeBrushPeaks(*audio, begin, end, width, ComparesBrush(r));
     const int computed = ComputeScreenColumnsByMode(*m_pAnalysis, r, m_columns);
     if (set2) {
         const int first = m_pAnalysis->SelectAnalysisChannel(0);

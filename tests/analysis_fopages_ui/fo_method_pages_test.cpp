@@ -830,10 +830,12 @@ TEST_F(FoMethodPagesTest, LpcChoiceSaysItComputesNoFo)
     ASSERT_NE(methods, nullptr);
     ASSERT_NE(note, nullptr);
     EXPECT_FALSE(note->isVisible());
+    ShowTab(FOMETHOD_CEPSTRUM);
     methods->setFocus();
     KeyClick(methods, Qt::Key_End); // the last entry, "LPC"
     QApplication::processEvents();
     ASSERT_EQ(methods->currentText(), QStringLiteral("LPC"));
+    EXPECT_EQ(m_page->Sheet()->currentIndex(), FOMETHOD_CEPSTRUM) << "LPC has no tab: the sheet stays where it is";
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(note->text().contains(QStringLiteral("LPC")));
     KeyClick(methods, Qt::Key_Home); // "Spectral Comb"

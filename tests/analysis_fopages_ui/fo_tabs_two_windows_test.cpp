@@ -2,6 +2,7 @@
 // each window's sound (detected for every sound that has none, a user's edit never detected over),
 // and the harmonic selection tab gives each window back the spectrogram it found.
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -25,6 +28,8 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_view.h"
 #include "display/ui/display_register.h"
+#include "display/ui/pane_commands.h"
+#include "layers/ui/layers_register.h"
 #include "platform/message_box.h"
 #include "tests/common/two_window_fixture.h"
 
@@ -468,6 +473,344 @@ TEST_F(BrushFreshFrameTest, GroomingBrushDrawsTheBrushFo)
     EXPECT_GT(VoicedShare(), 0.8);
     TriggerCommand(ID_VIEW_REFRESH);
     EXPECT_GT(VoicedShare(), 0.8);
+}
+
+} // namespace
+
+namespace {
+
+// The "Global method" list of the Fo page, a method picked in it with the keys, over the vowel.
+class GlobalMethodListTest : public BrushFreshFrameTest {
+protected:
+    CPageFzero* Fo() { return m_frame->GetPageAs<CPageFzero>(PAGE_FZERO); }
+    QComboBox* Methods() { return Fo() ? Fo()->findChild<QComboBox*>(QStringLiteral("IDC_1645")) : nullptr; }
+
+    // The list opened and the entry at `position` picked with the arrow keys and Return.
+    void PickMethod(int position)
+    {
+        QComboBox* methods = Methods();
+        ASSERT_NE(methods, nullptr);
+        methods->showPopup();
+        Settle();
+        QAbstractItemView* list = methods->view();
+        ASSERT_TRUE(list->isVisible());
+        for (int k = methods->currentIndex(); k < position; ++k)
+            KeyClick(list, Qt::Key_Down);
+        for (int k = methods->currentIndex(); k > position; --k)
+            KeyClick(list, Qt::Key_Up);
+        KeyClick(list, Qt::Key_Return);
+        Settle();
+        ASSERT_EQ(methods->currentIndex(), position);
+    }
+
+    // The share of the first window's middle columns, drawn now, computed with `method`.
+    double ShareDrawnWith(int method)
+    {
+        CQuavelonView& view = ViewOf(m_first);
+        view.RefreshPane();
+        view.grab();
+        const int w = view.CurveWidth();
+        int with = 0, counted = 0;
+        for (int i = w / 5; i < w * 4 / 5; ++i, ++counted)
+            with += view.ScreenColumns()[size_t(i)].ColumnMethod == method;
+        return counted ? double(with) / counted : 0.0;
+    }
+
+    // A rectangle dragged with Ctrl held over the first window's analysis pane, `from` pixels into its
+    // curves and 200 pixels wide.
+    void CtrlDrag(int from = 40)
+    {
+        CQuavelonView& view = ViewOf(m_first);
+        const int left = view.LeftMargin() + from, right = left + 200;
+        const int top = view.height() / 4, bottom = view.height() / 2;
+        const auto mouse = [&view](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+            QMouseEvent event(type, QPointF(at), view.mapToGlobal(QPointF(at)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::ControlModifier);
+            QApplication::sendEvent(&view, &event);
+        };
+        mouse(QEvent::MouseButtonPress, QPoint(left, top), Qt::LeftButton);
+        mouse(QEvent::MouseMove, QPoint((left + right) / 2, (top + bottom) / 2), Qt::LeftButton);
+        mouse(QEvent::MouseMove, QPoint(right, bottom), Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, QPoint(right, bottom), Qt::NoButton);
+        Settle();
+    }
+};
+
+// A method chosen in the list shows its tab, becomes the method of the whole sound's record and of
+// the first range record (which then covers the whole sound), is drawn over the whole pane, and is the
+// list's choice again when the page is shown again.
+TEST_F(GlobalMethodListTest, TheChosenMethodIsTheWholeSoundsAndIsDrawn)
+{
+    OpenVowel();
+    EnterFoTab(FOMETHOD_COMB);
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    CtrlDrag();
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    ASSERT_EQ(a.m_trackingSelections.front().FZeroTracking, FOMETHOD_COMB);
+    auto* current = Fo()->findChild<QLineEdit*>(QStringLiteral("IDC_1931"));
+    ASSERT_NE(current, nullptr);
+    for (int method : {FOMETHOD_AMDF, FOMETHOD_AUTOCORRELATION, FOMETHOD_CEPSTRUM, FOMETHOD_COMB}) {
+        SCOPED_TRACE(method);
+        PickMethod(method);
+        EXPECT_EQ(Fo()->Sheet()->currentIndex(), method);
+        EXPECT_EQ(a.m_nGlobalMethod, method);
+        EXPECT_EQ(a.m_globalSettings.FZeroTracking, method);
+        ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+        EXPECT_EQ(a.m_trackingSelections.front().FZeroTracking, method);
+        EXPECT_EQ(a.m_trackingSelections.front().StartIndex, 0);
+        EXPECT_EQ(a.m_trackingSelections.front().EndIndex, int32_t(a.m_nValidFrames));
+        EXPECT_EQ(current->text(), FoMethodName(method));
+        EXPECT_GT(ShareDrawnWith(method), 0.99);
+        LeaveFoPage();
+        ASSERT_TRUE(m_frame->SetActivePage(PAGE_FZERO));
+        Settle();
+        EXPECT_EQ(Methods()->currentText(), FoMethodName(method));
+        EXPECT_EQ(Fo()->Sheet()->currentIndex(), method);
+    }
+}
+
+// The method chosen in the list is the one its tab is already showing, while a redraw over a range of
+// another method has left that method in force: the whole sound and the first range take the chosen
+// method all the same, and the pane draws it.
+TEST_F(GlobalMethodListTest, TheMethodOfTheTabShownIsTakenOverTheMethodARangeLeftInForce)
+{
+    OpenVowel();
+    EnterFoTab(FOMETHOD_COMB);
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    PickMethod(FOMETHOD_AMDF);
+    ASSERT_EQ(Fo()->Sheet()->currentIndex(), FOMETHOD_AMDF);
+    CtrlDrag();
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    ASSERT_EQ(a.m_trackingSelections.front().FZeroTracking, FOMETHOD_AMDF);
+    // The comb's tab clicked: the redraw over the AMDF records leaves AMDF in force.
+    EnterFoTab(FOMETHOD_COMB);
+    EXPECT_GT(ShareDrawnWith(FOMETHOD_AMDF), 0.99);
+    ASSERT_EQ(a.FZeroTracking, FOMETHOD_AMDF);
+    ASSERT_EQ(Fo()->Sheet()->currentIndex(), FOMETHOD_COMB);
+
+    PickMethod(FOMETHOD_COMB);
+    EXPECT_EQ(Fo()->Sheet()->currentIndex(), FOMETHOD_COMB);
+    EXPECT_EQ(a.m_nGlobalMethod, FOMETHOD_COMB);
+    EXPECT_EQ(a.m_globalSettings.FZeroTracking, FOMETHOD_COMB);
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    EXPECT_EQ(a.m_trackingSelections.front().FZeroTracking, FOMETHOD_COMB);
+    EXPECT_EQ(Fo()->findChild<QLineEdit*>(QStringLiteral("IDC_1931"))->text(), FoMethodName(FOMETHOD_COMB));
+    EXPECT_GT(ShareDrawnWith(FOMETHOD_COMB), 0.99);
+}
+
+// After Edit > Delete of a stretch of the sound the range setting drawn later in the sound moves back
+// with it; a method chosen then makes the first range the whole sound as it is now; the sound's undo
+// brings the range back to where it was drawn.
+TEST_F(GlobalMethodListTest, RangesAfterASoundEditAndItsUndo)
+{
+    OpenVowel();
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    CQuavelonView& view = ViewOf(m_first);
+    EnterFoTab(FOMETHOD_COMB);
+    CtrlDrag(view.CurveWidth() - 260);
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    const TRACKINGSELECTION drawn = a.m_trackingSelections.front();
+    const uint32_t frames = a.m_nValidFrames;
+
+    // 0.1 to 0.5 s selected with a drag over the analysis pane, then deleted.
+    const auto mouse = [&view](QEvent::Type type, int x, Qt::MouseButtons held) {
+        const QPoint at(x, view.height() / 3);
+        QMouseEvent event(type, QPointF(at), view.mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+    };
+    const int from = view.LeftMargin() + view.SampleToPixel(2205), to = view.LeftMargin() + view.SampleToPixel(11025);
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    mouse(QEvent::MouseMove, to, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    Settle();
+    uint32_t b = 0, e = 0;
+    a.GetViewSelection(b, e);
+    ASSERT_LT(b, e);
+    ASSERT_LT(e, uint32_t(drawn.StartIndex));
+    TriggerCommand(ID_EDIT_SAMPLES_DELETE);
+    const int32_t removed = int32_t(e - b);
+    ASSERT_EQ(a.m_nValidFrames, frames - uint32_t(removed));
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    EXPECT_EQ(a.m_trackingSelections.front().StartIndex, drawn.StartIndex - removed);
+    EXPECT_EQ(a.m_trackingSelections.front().EndIndex, drawn.EndIndex - removed);
+
+    PickMethod(FOMETHOD_AMDF);
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    EXPECT_EQ(a.m_trackingSelections.front().FZeroTracking, FOMETHOD_AMDF);
+    EXPECT_EQ(a.m_trackingSelections.front().StartIndex, 0);
+    EXPECT_EQ(a.m_trackingSelections.front().EndIndex, int32_t(frames) - removed);
+    EXPECT_EQ(a.m_globalSettings.EndIndex, int32_t(frames) - removed);
+
+    TriggerCommand(ID_EDIT_SAMPLES_UNDO);
+    ASSERT_EQ(a.m_nValidFrames, frames);
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    EXPECT_EQ(a.m_trackingSelections.front().StartIndex, drawn.StartIndex);
+    EXPECT_EQ(a.m_trackingSelections.front().EndIndex, drawn.EndIndex);
+}
+
+// "All" checked copies the current range's settings into the whole sound's: the method of the tab
+// entered while it was off becomes the whole sound's.
+TEST_F(GlobalMethodListTest, AllCheckedGivesTheWholeSoundTheCurrentSettings)
+{
+    OpenVowel();
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    EnterFoTab(FOMETHOD_COMB);
+    PickMethod(FOMETHOD_COMB);
+    ASSERT_EQ(a.m_globalSettings.FZeroTracking, FOMETHOD_COMB);
+    auto* all = Fo()->findChild<QCheckBox*>(QStringLiteral("IDC_2089"));
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(all->isChecked()) << "on at start";
+    MouseClick(all, all->rect().center());
+    Settle();
+    ASSERT_FALSE(all->isChecked());
+    EnterFoTab(FOMETHOD_AMDF);
+    ASSERT_EQ(a.m_currentSettings.FZeroTracking, FOMETHOD_AMDF);
+    EXPECT_EQ(a.m_globalSettings.FZeroTracking, FOMETHOD_COMB);
+    MouseClick(all, all->rect().center());
+    Settle();
+    ASSERT_TRUE(all->isChecked());
+    EXPECT_EQ(a.m_globalSettings.FZeroTracking, FOMETHOD_AMDF);
+    EXPECT_EQ(a.m_globalSettings.AmdfLength, a.m_currentSettings.AmdfLength);
+}
+
+// "Undo local method": "Last" deletes the range setting added last; "Screen" the ranges of the method
+// of the tab shown that lie inside the displayed range; "Buffer" every range of that method.
+TEST_F(GlobalMethodListTest, UndoLocalMethodButtons)
+{
+    OpenVowel();
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    CQuavelonView& view = ViewOf(m_first);
+    const int width = view.CurveWidth();
+    ASSERT_GT(width, 600);
+    const int early = 40, late = width - 260; // in the first and in the last second of the 2 s vowel
+    EnterFoTab(FOMETHOD_AMDF);
+    CtrlDrag(early);
+    EnterFoTab(FOMETHOD_COMB);
+    CtrlDrag(early);
+    CtrlDrag(late);
+    EnterFoTab(FOMETHOD_AMDF);
+    CtrlDrag(late);
+    std::vector<TRACKINGSELECTION>& ranges = a.m_trackingSelections;
+    ASSERT_EQ(ranges.size(), 4u);
+    const std::vector<int> methods = {FOMETHOD_AMDF, FOMETHOD_COMB, FOMETHOD_COMB, FOMETHOD_AMDF};
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        ASSERT_EQ(ranges[i].TrackingRank, int(i + 1));
+        ASSERT_EQ(ranges[i].FZeroTracking, methods[i]) << i;
+    }
+    ASSERT_LT(ranges[0].EndIndex, 22050);
+    ASSERT_GT(ranges[3].StartIndex, 22050);
+    const auto press = [this](const char* id) {
+        auto* button = Fo()->findChild<QPushButton*>(QString::fromLatin1(id));
+        ASSERT_NE(button, nullptr) << id;
+        MouseClick(button, button->rect().center());
+        Settle();
+    };
+    const auto left = [&ranges] {
+        std::vector<std::pair<int, int>> rankAndMethod;
+        for (const TRACKINGSELECTION& r : ranges)
+            rankAndMethod.emplace_back(r.TrackingRank, r.FZeroTracking);
+        return rankAndMethod;
+    };
+
+    press("IDC_2088"); // "Last"
+    EXPECT_EQ(left(), (std::vector<std::pair<int, int>>{{1, FOMETHOD_AMDF}, {2, FOMETHOD_COMB}, {3, FOMETHOD_COMB}}));
+
+    // The first second shown, the comb's tab: "Screen" takes the comb's range in it only.
+    TriggerCommand(ID_VIEW_ZOOMIN);
+    uint32_t begin = 0, end = 0;
+    view.GetDisplayRange(begin, end);
+    ASSERT_EQ(begin, 0u);
+    ASSERT_LT(uint32_t(ranges[0].EndIndex), end);
+    ASSERT_GT(uint32_t(ranges[2].EndIndex), end);
+    EnterFoTab(FOMETHOD_COMB);
+    press("IDC_2087"); // "Screen"
+    EXPECT_EQ(left(), (std::vector<std::pair<int, int>>{{1, FOMETHOD_AMDF}, {3, FOMETHOD_COMB}}));
+
+    // "Buffer" takes the comb's range outside the screen too; the AMDF range stays.
+    press("IDC_2086"); // "Buffer"
+    EXPECT_EQ(left(), (std::vector<std::pair<int, int>>{{1, FOMETHOD_AMDF}}));
+    press("IDC_2088");
+    EXPECT_TRUE(ranges.empty());
+    press("IDC_2088"); // nothing left to delete
+    EXPECT_TRUE(ranges.empty());
+}
+
+// The "Multi method" boxes are the comparison switches of the window in front: each window keeps its
+// own, shown again when it comes to the front, and left as they were when the page is left.
+TEST_F(GlobalMethodListTest, MultiMethodBoxesAreEachWindowsOwn)
+{
+    CQuavelonView& viewA = ViewOf(m_first);
+    CQuavelonView& viewB = ViewOf(m_second);
+    Activate(m_first);
+    EnterFoTab(FOMETHOD_COMB);
+    const auto box = [this](const char* id) { return Fo()->findChild<QCheckBox*>(QString::fromLatin1(id)); };
+    const auto click = [](QCheckBox* b) {
+        QStyleOptionButton option;
+        option.initFrom(b);
+        MouseClick(b, b->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, b).center());
+        Settle();
+    };
+    QCheckBox* comb = box("IDC_2111");
+    QCheckBox* amdf = box("IDC_2113");
+    ASSERT_NE(comb, nullptr);
+    ASSERT_NE(amdf, nullptr);
+    ASSERT_FALSE(comb->isChecked());
+    ASSERT_FALSE(amdf->isChecked());
+    click(comb);
+    EXPECT_EQ(viewA.CompareComb, 1);
+    EXPECT_EQ(viewB.CompareComb, 0);
+
+    Activate(m_second);
+    EXPECT_FALSE(comb->isChecked()) << "the second window compares nothing";
+    click(amdf);
+    EXPECT_EQ(viewB.CompareAmdf, 1);
+    EXPECT_EQ(viewB.CompareComb, 0);
+    EXPECT_EQ(viewA.CompareAmdf, 0);
+    EXPECT_EQ(viewA.CompareComb, 1);
+
+    Activate(m_first);
+    EXPECT_TRUE(comb->isChecked());
+    EXPECT_FALSE(amdf->isChecked());
+    LeaveFoPage();
+    EXPECT_EQ(viewA.CompareComb, 1);
+    EXPECT_EQ(viewA.CompareAmdf, 0);
+    EXPECT_EQ(viewB.CompareAmdf, 1);
+    EXPECT_EQ(viewB.CompareComb, 0);
+}
+
+// Over a method that finds no Fo (the Null preset), each "Multi method" box draws its own method's Fo
+// of the vowel; unchecked, the pane has no Fo again.
+TEST_F(GlobalMethodListTest, EachMultiMethodBoxDrawsItsMethodsFo)
+{
+    OpenVowel();
+    EnterFoTab(FOMETHOD_COMB);
+    PickMethod(FOMETHOD_PRESET);
+    ASSERT_EQ(Fo()->Sheet()->currentIndex(), FOMETHOD_PRESET);
+    CAudioBuffer& a = DocOf(m_first).m_audio;
+    ASSERT_EQ(a.FZeroPreset, 0) << "the Null preset";
+    ASSERT_LT(VoicedShare(), 0.05);
+    for (const char* id : {"IDC_2111", "IDC_2112", "IDC_2113", "IDC_2115"}) {
+        SCOPED_TRACE(id);
+        auto* box = Fo()->findChild<QCheckBox*>(QString::fromLatin1(id));
+        ASSERT_NE(box, nullptr);
+        ASSERT_FALSE(box->isChecked());
+        ASSERT_TRUE(box->isVisible());
+        // The box's square, where a click toggles it.
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QPoint square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+        MouseClick(box, square);
+        Settle();
+        ASSERT_TRUE(box->isChecked());
+        EXPECT_GT(VoicedShare(), 0.8);
+        EXPECT_GT(ShareDrawnWith(FOMETHOD_PRESET), 0.99) << "the compared method is not the one in force";
+        MouseClick(box, square);
+        Settle();
+        ASSERT_FALSE(box->isChecked());
+        EXPECT_LT(VoicedShare(), 0.05);
+    }
 }
 
 } // namespace

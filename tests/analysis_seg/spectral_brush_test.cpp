@@ -170,3 +170,20 @@ TEST(SpectralBrush, MethodFourThroughTheDispatcher)
     FreeBrushPeaks(buffer);
     EXPECT_FALSE(buffer.m_brush.IsComputed());
 }
+
+// The brush compared with the method in force (the "B" box under "Multi method"): the redraw
+// computes the lists although no setting uses the brush, and the compared brush finds the Fo.
+TEST(SpectralBrush, ComparedBrushHasItsLists)
+{
+    CAudioBuffer buffer;
+    testkit::FillBuffer(buffer, testkit::HarmonicComplex(200, 1.0, kRate, 1, 15), kRate);
+    ASSERT_NE(buffer.m_globalSettings.FZeroTracking, 4);
+    ASSERT_NE(buffer.FZeroTracking, 4);
+    ASSERT_EQ(ComputeBrushPeaks(buffer, 0, kRate, 400, true), 1);
+    EXPECT_TRUE(buffer.m_brush.IsComputed());
+    TRACKINGSELECTION record = buffer.m_globalSettings;
+    record.FZeroTracking = 4;
+    int intensity = 0, zc = 0, used = -1;
+    EXPECT_NEAR(buffer.ComputeFZeroAtPosition(kRate / 2, intensity, zc, record, used), 200, 4);
+    FreeBrushPeaks(buffer);
+}

@@ -1165,12 +1165,11 @@ TEST_F(ContourPaneTest, SoundUndoWithAContourOpenClosesIt)
         action->trigger();
         QApplication::processEvents();
     };
-    // Edit > Delete selected sound over 0.2-0.4 s: the contour moves back with the sound.
-    Layers().m_bSelectionActive = 1;
-    Layers().m_nSelectLeft = Layers().LeftMargin();
-    Layers().m_nSelectRight = Layers().LeftMargin() + 1;
-    Layers().MoveSelection(4410, 8820, 0);
-    View().m_bSelectionActive = 1;
+    // Edit > Delete selected sound over 0.2-0.4 s, dragged over the analysis pane: the contour moves
+    // back with the sound.
+    Drag(View().LeftMargin() + X(4410), View().LeftMargin() + X(8820));
+    ASSERT_TRUE(View().HasPaneSelection());
+    ASSERT_EQ(Contours(), std::vector<SEGMENTITEM>{chi}) << "the drag makes no contour";
     uint32_t b = 0, e = 0;
     Doc().m_audio.GetViewSelection(b, e);
     ASSERT_LT(b, e);
@@ -1265,14 +1264,15 @@ TEST_F(ContourPaneTest, ContourListFollowsASoundEditAndItsUndo)
         action->trigger();
         QApplication::processEvents();
     };
-    Layers().m_bSelectionActive = 1;
-    Layers().m_nSelectLeft = Layers().LeftMargin();
-    Layers().m_nSelectRight = Layers().LeftMargin() + 1;
-    Layers().MoveSelection(4410, 8820, 0);
-    View().m_bSelectionActive = 1;
+    // 0.2-0.4 s selected with a drag over the analysis pane, deleted with Edit > Delete selected sound.
+    Drag(View().LeftMargin() + X(4410), View().LeftMargin() + X(8820));
+    ASSERT_TRUE(View().HasPaneSelection());
+    ASSERT_EQ(Contours().size(), 1u) << "the drag makes no contour";
     uint32_t b = 0, e = 0;
     Doc().m_audio.GetViewSelection(b, e);
     ASSERT_LT(b, e);
+    EXPECT_NEAR(double(b), 4410.0, 2.0 * Doc().m_audio.m_nValidFrames / View().CurveWidth());
+    EXPECT_NEAR(double(e), 8820.0, 2.0 * Doc().m_audio.m_nValidFrames / View().CurveWidth());
     trigger(ID_EDIT_SAMPLES_DELETE);
     ASSERT_EQ(Contours().size(), 1u);
     ASSERT_EQ(Contours()[0].StartSampleIndex, 22050 - int32_t(e - b));

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <map>
 #include <cmath>
 #include <QRegularExpression>
@@ -27,11 +29,19 @@
 #include "corpus/annotated_file_opener.h"
 #include "corpus/ui/corpus_imports.h"
 #include "corpus/ui/corpus_register.h"
+#include "platform/excel_dispatch.h"
+#include "platform/profile.h"
 #include "display/screen_columns.h"
+#include "display/ui/pane_commands.h"
 #include "search/concordance_link.h"
 #include "tests/app_ui/doc_fixture.h"
 #include "tests/common/peer_tools.h"
 #include "tests/common/test_paths.h"
+
+// The key events of the window system, as the platform delivers them (QtGui's test entry point):
+// they change the modifier state that QApplication::keyboardModifiers() reports.
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString& text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -186,18 +196,164 @@ TEST_F(CorpusImports, TheFolderChoiceReadiesTheWindowInAlignMode)
     }
 }
 
-TEST_F(CorpusImports, NecteWithoutItsSymbolWorkbookStopsWithAMessage)
+// Without its symbol workbook the NECTE file is read all the same, after the message: the layers are
+// cleared and take the speaker's text.
+TEST_F(CorpusImports, NecteWithoutItsSymbolWorkbookGoesOnAfterAMessage)
 {
     Write(QStringLiteral("n.xml"), "<TEI.2 id=\"n\"><person id=\"spk1\"/><text id=\"nnecteortho\">"
-                                   "<u who=\"spk1\"><anchor id=\"n0000\"/>hello</u></text></TEI.2>");
+                                   "<u who=\"spk1\"><anchor id=\"n0000\"/>\nhello</u></text></TEI.2>");
+    TABLEITEM kept;
+    kept.text = QStringLiteral("kept");
+    Layers()[2].Add(kept);
+    m_chosenPath.clear(); // the workbook dialog is cancelled
+    EXPECT_GT(ImportNecteFile(Path(QStringLiteral("n.xml")), true), 0);
+    EXPECT_TRUE(Logged(QStringLiteral("Default NECTE symbol table not found!\nPlease select another file")));
+    EXPECT_EQ(Layers()[2].GetSize(), 0) << "every layer is emptied first";
+    ASSERT_EQ(Layers()[0].GetSize(), 1);
+    EXPECT_EQ(Layers()[0][0].text, QStringLiteral("hello"));
+    EXPECT_EQ(Layers()[0][0].start, QStringLiteral("0.000"));
+}
+
+// The NECTE symbol workbook named in the profile ("Screen", "SymbolTable") before the program starts:
+// File > "NECTE file..." reads the phonetic codes with it and asks for no workbook; a workbook the
+// profile names but that is gone is asked for, and a cancelled choice empties the kept path.
+class NecteSymbolsFromProfile : public CorpusImports {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_workbookDir.isValid());
+        m_workbook = m_workbookDir.filePath(QStringLiteral("symbols.xlsx"));
+        qv::CExcelDispatch excel;
+        excel.AddWorkbook();
+        qv::CExcelWorksheet* sheet = excel.Worksheet(1);
+        sheet->PutValue(1, 1, QStringLiteral("Code"));
+        sheet->PutValue(1, 2, QStringLiteral("Symbol"));
+        sheet->PutValue(2, 1, QStringLiteral("1234"));
+        sheet->PutValue(2, 2, QStringLiteral("\u0283"));
+        sheet->PutValue(3, 1, QStringLiteral("5678"));
+        sheet->PutValue(3, 2, QStringLiteral("i"));
+        ASSERT_TRUE(excel.SaveAs(m_workbook));
+        qv::Profile::WriteString(QStringLiteral("Screen"), QStringLiteral("SymbolTable"), m_workbook);
+        CorpusImports::SetUp();
+        if (HasFatalFailure())
+            return;
+        // One speaker, one block at 40 s: "hello there" and the codes 1234 and 5678 in groups of six.
+        Write(QStringLiteral("tlsg01.xml"),
+              "<?xml version=\"1.0\"?>\n<TEI.2 id=\"tlsg01\">\n<teiHeader><profileDesc><particDesc>"
+              "<person id=\"spk1\"/>\n</particDesc></profileDesc></teiHeader>\n"
+              "<text id=\"tlsg01phonetic\"><body>\n<u who=\"spk1\"><anchor id=\"tlsg01a0040\"/>123401567802"
+              "</u>\n</body></text>\n<text id=\"tlsg01necteortho\"><body>\n<u who=\"spk1\">"
+              "<anchor id=\"tlsg01a0040\"/>\nhello there\n</u>\n</body></text>\n</TEI.2>\n");
+        AnswerFileDialogsFromQueue();
+        // No key is down when the menu entry is picked (Ctrl would ask for the workbook again); an
+        // earlier test may have left Ctrl as the window system's last modifier state, so Ctrl is let go.
+        m_frame->createWinId();
+        ASSERT_NE(m_frame->windowHandle(), nullptr);
+        qt_handleKeyEvent(m_frame->windowHandle(), QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        ASSERT_FALSE(QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    }
+    void TearDown() override
+    {
+        CorpusImports::TearDown();
+        qv::Profile::WriteString(QStringLiteral("Screen"), QStringLiteral("SymbolTable"), QString());
+    }
+    // The file dialogs asked, as the queue answered them.
+    const std::vector<DocFileDialogRequest>& Asked() const { return DocFrameTest::m_requests; }
+    QTemporaryDir m_workbookDir;
+    QString m_workbook;
+};
+
+TEST_F(NecteSymbolsFromProfile, TheProfilesWorkbookReadsThePhoneticCodes)
+{
+    ASSERT_EQ(GetActiveLayerView()->m_szSymbolTable, m_workbook);
+    m_answers = {Path(QStringLiteral("tlsg01.xml"))};
+    TriggerAction(ID_IMPORT_NECTE);
+    EXPECT_TRUE(m_answers.empty());
+    ASSERT_EQ(Asked().size(), 1u) << "only the transcription is asked for";
+    EXPECT_TRUE(Asked()[0].filter.startsWith(QStringLiteral("Necte Transcription Files")));
+    EXPECT_FALSE(Logged(QStringLiteral("symbol table"))) << qv::MessageLog::Messages().join(u'|').toStdString();
+    // spk1, spk1Pho, EventEvt: the phonetic layer holds the workbook's symbols.
+    ASSERT_EQ(Layers()[1].GetSize(), 1);
+    EXPECT_EQ(Layers()[1][0].text, QStringLiteral("\u0283i"));
+    EXPECT_EQ(Layers()[1][0].start, QStringLiteral("40.000"));
+    ASSERT_EQ(Layers()[0].GetSize(), 1);
+    EXPECT_EQ(Layers()[0][0].text, QStringLiteral("hello there"));
+    EXPECT_EQ(GetActiveLayerView()->m_szSymbolTable, m_workbook);
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Screen"), QStringLiteral("SymbolTable")), m_workbook);
+}
+
+// The workbook is asked for before the transcription; cancelled, the file is read with every phonetic
+// code as a blank.
+TEST_F(NecteSymbolsFromProfile, AWorkbookThatIsGoneIsAskedForAndForgotten)
+{
+    ASSERT_TRUE(QFile::remove(m_workbook));
+    TABLEITEM kept;
+    kept.text = QStringLiteral("kept");
+    Layers()[2].Add(kept);
+    m_answers = {QString(), Path(QStringLiteral("tlsg01.xml"))}; // the workbook's dialog is cancelled
+    TriggerAction(ID_IMPORT_NECTE);
+    ASSERT_EQ(Asked().size(), 2u);
+    EXPECT_EQ(Asked()[0].defaultExtension, QStringLiteral("xlsx"));
+    EXPECT_TRUE(Asked()[1].filter.startsWith(QStringLiteral("Necte Transcription Files")));
+    EXPECT_EQ(Asked()[1].defaultExtension, QStringLiteral("txt"));
+    EXPECT_TRUE(Logged(QStringLiteral("Default NECTE symbol table not found!\nPlease select another file")));
+    EXPECT_EQ(GetActiveLayerView()->m_szSymbolTable, QString());
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Screen"), QStringLiteral("SymbolTable")), QString());
+    // spk1, spk1Pho, EventEvt: the two codes are two blanks.
+    EXPECT_EQ(Layers()[2].GetSize(), 0);
+    ASSERT_EQ(Layers()[1].GetSize(), 1);
+    EXPECT_EQ(Layers()[1][0].text, QStringLiteral("  "));
+    EXPECT_EQ(Layers()[1][0].start, QStringLiteral("40.000"));
+    ASSERT_EQ(Layers()[0].GetSize(), 1);
+    EXPECT_EQ(Layers()[0][0].text, QStringLiteral("hello there"));
+}
+
+// Cancel on the transcription after the workbook leaves the layers as they were; the workbook is read
+// once, and again only with Ctrl held, when it is asked for.
+TEST_F(NecteSymbolsFromProfile, TheWorkbookIsReadOnceAndAgainWithCtrl)
+{
     TABLEITEM kept;
     kept.text = QStringLiteral("kept");
     Layers()[2].Add(kept);
     const CLayerBank before = Layers();
-    m_chosenPath.clear(); // the workbook dialog is cancelled
-    EXPECT_EQ(ImportNecteFile(Path(QStringLiteral("n.xml")), true), 0);
-    EXPECT_TRUE(Logged(QStringLiteral("Default NECTE symbol table not found!")));
+    m_answers = {QString()};
+    TriggerAction(ID_IMPORT_NECTE);
+    ASSERT_EQ(Asked().size(), 1u);
+    EXPECT_TRUE(Asked()[0].filter.startsWith(QStringLiteral("Necte Transcription Files")));
     EXPECT_EQ(Layers(), before);
+
+    // The workbook changed on disk: 1234 is now "a".
+    {
+        qv::CExcelDispatch excel;
+        excel.AddWorkbook();
+        qv::CExcelWorksheet* sheet = excel.Worksheet(1);
+        sheet->PutValue(1, 1, QStringLiteral("Code"));
+        sheet->PutValue(1, 2, QStringLiteral("Symbol"));
+        sheet->PutValue(2, 1, QStringLiteral("1234"));
+        sheet->PutValue(2, 2, QStringLiteral("a"));
+        sheet->PutValue(3, 1, QStringLiteral("5678"));
+        sheet->PutValue(3, 2, QStringLiteral("i"));
+        ASSERT_TRUE(QFile::remove(m_workbook));
+        ASSERT_TRUE(excel.SaveAs(m_workbook));
+    }
+    m_answers = {Path(QStringLiteral("tlsg01.xml"))};
+    TriggerAction(ID_IMPORT_NECTE);
+    ASSERT_EQ(Asked().size(), 2u) << "no workbook asked for";
+    ASSERT_EQ(Layers()[1].GetSize(), 1);
+    EXPECT_EQ(Layers()[1][0].text, QStringLiteral("\u0283i")) << "the symbols read first";
+
+    qt_handleKeyEvent(m_frame->windowHandle(), QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_TRUE(QApplication::keyboardModifiers().testFlag(Qt::ControlModifier));
+    m_answers = {m_workbook, Path(QStringLiteral("tlsg01.xml"))};
+    TriggerAction(ID_IMPORT_NECTE);
+    qt_handleKeyEvent(m_frame->windowHandle(), QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_TRUE(m_answers.empty());
+    ASSERT_EQ(Asked().size(), 4u);
+    EXPECT_EQ(Asked()[2].defaultExtension, QStringLiteral("xlsx"));
+    EXPECT_TRUE(Asked()[3].filter.startsWith(QStringLiteral("Necte Transcription Files")));
+    ASSERT_EQ(Layers()[1].GetSize(), 1);
+    EXPECT_EQ(Layers()[1][0].text, QStringLiteral("ai"));
+    EXPECT_EQ(GetActiveLayerView()->m_szSymbolTable, m_workbook);
 }
 
 TEST_F(CorpusImports, CtsCnAndPlainTextFiles)
@@ -296,6 +452,74 @@ TEST_F(CorpusImports, AnalorExportWritesTheFoAsThePaneShowsIt)
     EXPECT_GT(voicedIn(interpolation, 550, 850), 20);
     EXPECT_EQ(voicedIn(dynamic, 150, 300), 0) << "the burst is shorter than the shortest voiced run";
     EXPECT_GT(voicedIn(interpolation, 150, 300), 0);
+}
+
+// Over a method that finds no Fo (the Fo preset "Null", chosen in the Fo page's "Global method"
+// list), the Fo page's "B" box compares the spectral brush: the Analor file written then holds the
+// brush's Fo of a vowel, also on the screens the pane does not show.
+TEST_F(CorpusImports, AnalorExportWritesTheComparedBrushsFo)
+{
+    const int rate = 16000;
+    std::vector<int16_t> samples(size_t(rate), 0);
+    for (int i = int(0.3 * rate); i < int(0.8 * rate); ++i)
+        samples[size_t(i)] = int16_t(7000 * std::sin(2 * M_PI * 150.0 * i / rate) +
+                                     3000 * std::sin(2 * M_PI * 300.0 * i / rate));
+    ShowFrame(QSize(1400, 900));
+    QString sound = Path(QStringLiteral("vowel.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(sound.toStdString(), samples, rate, 1));
+    ASSERT_TRUE(Doc().OpenSoundByPath(sound));
+    View().FoPostProcessing = 1; // the Smoothing page's "Dynamic": the frame drawer compares methods
+    // The pane shows the first quarter second, before the vowel: the file's later screens are not the
+    // pane's, and their columns' peak lists are the export's own.
+    TriggerAction(ID_VIEW_ZOOMIN);
+    TriggerAction(ID_VIEW_ZOOMIN);
+    QApplication::processEvents();
+    uint32_t shownBegin = 0, shownEnd = 0;
+    View().GetDisplayRange(shownBegin, shownEnd);
+    ASSERT_EQ(shownBegin, 0u);
+    ASSERT_LT(shownEnd, uint32_t(rate) * 3 / 10);
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_FZERO));
+    QApplication::processEvents();
+    QWidget* fo = m_frame->GetPage(PAGE_FZERO);
+    auto* methods = fo->findChild<QComboBox*>(QStringLiteral("IDC_1645"));
+    auto* brush = fo->findChild<QCheckBox*>(QStringLiteral("IDC_2115"));
+    ASSERT_NE(methods, nullptr);
+    ASSERT_NE(brush, nullptr);
+    methods->setFocus();
+    const auto key = [methods](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(methods, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+        QApplication::sendEvent(methods, &release);
+    };
+    key(Qt::Key_End);
+    key(Qt::Key_Up); // "Fo Preset", above "LPC"
+    QApplication::processEvents();
+    ASSERT_EQ(methods->currentText(), QStringLiteral("Fo Preset"));
+    Doc().m_audio.FZeroPreset = 0; // "PresetNull"
+    const auto exportVoiced = [&](const QString& name) {
+        View().RefreshPane();
+        View().grab();
+        m_chosenPath = Path(name);
+        TriggerAction(ID_ANALOR_EXPORT);
+        QFile f(m_chosenPath);
+        int voiced = 0;
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        static const QRegularExpression point(QStringLiteral("<point time=\"([0-9.]+) \" value=\"([0-9]+)\""));
+        for (auto it = point.globalMatch(QString::fromLatin1(f.readAll())); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const double t = m.captured(1).toDouble();
+            const int value = m.captured(2).toInt();
+            voiced += t > 0.4 && t < 0.7 && std::abs(value - 150) <= 15;
+        }
+        return voiced;
+    };
+    EXPECT_EQ(exportVoiced(QStringLiteral("null.xml")), 0);
+    brush->click();
+    ASSERT_EQ(View().CompareBrush, 1);
+    // 0.4 to 0.7 s: 30 points, most of them at the vowel's 150 Hz.
+    EXPECT_GT(exportVoiced(QStringLiteral("brush.xml")), 20);
 }
 
 // With the check around voicing boundaries switched on (the Smoothing page's transition settings),

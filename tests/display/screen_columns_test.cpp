@@ -537,6 +537,31 @@ int RunPass(CAudioBuffer& buffer, const std::vector<int16_t>& sound, int rate, c
 }
 } // namespace
 
+// A method compared per column ("Multi method") is measured beside the method in force, which stays
+// the method of every column and the one in force after the pass, in order and in blocks on threads.
+TEST(ColumnPassThreads, ComparedMethodsLeaveTheMethodInForce)
+{
+    const int rate = 16000, width = 240;
+    const std::vector<int16_t> sound = VoicedAndUnvoiced(rate);
+    const struct {
+        int method;
+        std::vector<int> compared;
+    } cases[] = {{1, {0, 3}}, {0, {1, 3, 6}}, {3, {0}}};
+    for (const auto& c : cases)
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "method " << c.method << " threads " << threads);
+            CAudioBuffer buffer;
+            CScreenColumns columns;
+            ASSERT_TRUE(columns.Allocate(size_t(width) + 8));
+            const PassSetup s{"compared", c.method, 1, c.compared, {}, false};
+            const int count = RunPass(buffer, sound, rate, s, threads, columns, width);
+            ASSERT_GT(count, width / 2);
+            for (int i = 1; i <= count; ++i)
+                ASSERT_EQ(columns[size_t(i)].ColumnMethod, c.method) << "column " << i;
+            EXPECT_EQ(buffer.FZeroTracking, c.method);
+        }
+}
+
 TEST(ColumnPassThreads, EveryMethodFillsTheSameColumnsOnAnyNumberOfThreads)
 {
     const int rate = 16000, width = 240;
