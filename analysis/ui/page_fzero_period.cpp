@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -18,9 +19,11 @@
 #include "analysis/tracking_selection.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
+#include "platform/long_operation.h"
 
 namespace {
 const FoPageIds kIds{.panel = 1394,
@@ -162,10 +165,13 @@ void CPagePeriod::BuildOwnControls(QVBoxLayout* layout)
             WaitCursor wait;
             layers->InvertWavePolarity();
         }
-        DetectMarks();
+        // The inverted sound stays when Escape stops the detection; its marks are then those it
+        // had, and the voice analysis is not run over them.
+        const bool detected = DetectMarks();
         DrawPreview();
         View()->RefreshPane();
-        AnalyzeVoice();
+        if (detected)
+            AnalyzeVoice();
     });
     connect(refresh, &QPushButton::clicked, this, [this] {
         if (CQuavelonView* view = View())
@@ -213,16 +219,33 @@ void CPagePeriod::DetectMarksOfNewSound()
         DrawPreview();
 }
 
-void CPagePeriod::DetectMarks()
+bool CPagePeriod::DetectMarks()
 {
     CQuavelonDoc* doc = Doc();
     if (!doc)
-        return;
+        return false;
+    // A long sound's detection lets the window answer between its stretches, and Escape stops it:
+    // the marks then stay as they were (a detection half done would leave the rest of the sound
+    // without marks), and the page detects them again when asked.
+    qv::LongOperation operation;
+    if (!operation.Started())
+        return false;
+    QStatusBar* status = GetMainFrame() ? GetMainFrame()->m_wndStatusBar : nullptr;
+    if (status)
+        status->showMessage(QStringLiteral("Detecting the period marks... Press Escape to stop."));
     WaitCursor wait;
     CAudioBuffer& a = doc->m_audio;
-    a.DetectAllPeriodMarks(0, int(a.ValidSampleFrames()));
+    const bool done = a.DetectAllPeriodMarks(0, int(a.ValidSampleFrames()), [&operation] { return operation.Pump(); });
+    if (status)
+        status->clearMessage();
+    if (!done) {
+        if (status)
+            status->showMessage(QStringLiteral("The period marks were not detected: stopped by Escape."));
+        return false;
+    }
     m_detected.insert(doc, QPointer<CQuavelonDoc>(doc));
     m_nGrabbed = -1;
+    return true;
 }
 
 bool CPagePeriod::MarksDetected(const CQuavelonDoc& doc) const
@@ -315,8 +338,8 @@ void CPagePeriod::AnalyzeVoice()
         return;
     // The marks as they stand, the user's edits included; they are detected first only when the
     // page has none yet.
-    if (!MarksDetected(*doc))
-        DetectMarks();
+    if (!MarksDetected(*doc) && !DetectMarks())
+        return;
     WaitCursor wait;
     m_lastReport = MeasureVoiceWithMarks(a, start, end);
     ShowReport(m_lastReport);
