@@ -168,6 +168,9 @@ void CPagePeriod::BuildOwnControls(QVBoxLayout* layout)
         // The inverted sound stays when Escape stops the detection; its marks are then those it
         // had, and the voice analysis is not run over them.
         const bool detected = DetectMarks();
+        // Events handled during the detection may have closed the window.
+        if (!Doc() || !View())
+            return;
         DrawPreview();
         View()->RefreshPane();
         if (detected)
@@ -227,19 +230,35 @@ bool CPagePeriod::DetectMarks()
     // A long sound's detection lets the window answer between its stretches, and Escape stops it:
     // the marks then stay as they were (a detection half done would leave the rest of the sound
     // without marks), and the page detects them again when asked.
+    // Asked from an event that another long operation handles while it processes events (a click
+    // while a window plays), the detection runs to its end without processing events itself.
     qv::LongOperation operation;
-    if (!operation.Started())
-        return false;
+    const bool pumps = operation.Started();
     QStatusBar* status = GetMainFrame() ? GetMainFrame()->m_wndStatusBar : nullptr;
-    if (status)
+    if (status && pumps)
         status->showMessage(QStringLiteral("Detecting the period marks... Press Escape to stop."));
     WaitCursor wait;
     CAudioBuffer& a = doc->m_audio;
-    const bool done = a.DetectAllPeriodMarks(0, int(a.ValidSampleFrames()), [&operation] { return operation.Pump(); });
-    if (status)
+    // The events handled between the stretches may close the document or change its samples (an
+    // edit, an undo, a sound opened into it): the detection then reads them no further and leaves
+    // the marks as the change left them.
+    const QPointer<CQuavelonDoc> alive(doc);
+    const uint64_t revision = a.GetSampleRevision();
+    const uint8_t* samples = a.Samples();
+    const uint32_t frames = a.ValidSampleFrames();
+    bool changed = false;
+    const auto stop = [&] {
+        if (operation.Pump())
+            return true;
+        changed = !alive || alive->m_audio.GetSampleRevision() != revision || alive->m_audio.Samples() != samples ||
+                  alive->m_audio.ValidSampleFrames() != frames;
+        return changed;
+    };
+    const bool done = pumps ? a.DetectAllPeriodMarks(0, int(frames), stop) : a.DetectAllPeriodMarks(0, int(frames));
+    if (status && pumps)
         status->clearMessage();
     if (!done) {
-        if (status)
+        if (status && !changed)
             status->showMessage(QStringLiteral("The period marks were not detected: stopped by Escape."));
         return false;
     }

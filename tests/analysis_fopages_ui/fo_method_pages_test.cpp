@@ -36,6 +36,8 @@
 #include "analysis/ui/page_grooming.h"
 #include "statistics/ui/page_statistics.h"
 #include "app/ui/main_frame.h"
+#include "layers/ui/layers_register.h"
+#include "platform/long_operation.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
 
@@ -1042,4 +1044,87 @@ TEST_F(FoMethodPagesTest, EscapeStopsTheMarkDetectionAndKeepsTheMarks)
     redo->click();
     EXPECT_EQ(marks.size(), cycles) << "detected again, the added mark gone";
     EXPECT_TRUE(status->currentMessage().isEmpty());
+}
+
+// A sound edit made while the marks are detected (Edit > Delete, its menu entry pressed while the
+// window answers between the stretches) ends the detection: it reads the old samples no further, and
+// the marks stay where the edit moved them. Redo afterwards detects those of the shortened sound.
+TEST_F(FoMethodPagesTest, SoundEditDuringTheMarkDetectionLeavesTheEditedMarks)
+{
+    // Syllables of 160 ms with pauses of 40 ms over 30 s: many stretches of marks, between which the
+    // detection answers the window several times.
+    m_page->Sheet()->setCurrentIndex(FOMETHOD_AMDF);
+    QApplication::processEvents();
+    Audio().m_periodMarks.clear();
+    std::vector<int16_t> syllables = testkit::Vowel(120.0, {{700, 80}, {1200, 90}, {2600, 120}}, 30.0, kRate);
+    for (size_t k = 0; k < syllables.size(); ++k)
+        if (k % size_t(kRate / 5) >= size_t(kRate * 4 / 25))
+            syllables[k] = 0;
+    testkit::FillBuffer(Audio(), syllables, kRate);
+    Doc().OnSoundLoaded();
+    auto* page = static_cast<CPagePeriod*>(ShowTab(FOMETHOD_PERIOD));
+    page->SetVoiceTimer(std::make_unique<FakeTimer>());
+    std::vector<int32_t>& marks = Audio().m_periodMarks;
+    ASSERT_GT(marks.size(), 2000u);
+    const size_t cycles = marks.size();
+    const uint32_t frames = Audio().ValidSampleFrames();
+    const int y = View().height() / 2;
+    Mouse(&View(), QEvent::MouseButtonPress, QPoint(300, y), Qt::LeftButton, Qt::LeftButton);
+    Mouse(&View(), QEvent::MouseMove, QPoint(600, y), Qt::NoButton, Qt::LeftButton);
+    Mouse(&View(), QEvent::MouseMove, QPoint(900, y), Qt::NoButton, Qt::LeftButton);
+    Mouse(&View(), QEvent::MouseButtonRelease, QPoint(900, y), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(View().HasPaneSelection());
+    auto* remove = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_EDIT_SAMPLES_DELETE));
+    ASSERT_NE(remove, nullptr);
+
+    // The edit is made the second time the window answers, once the detection has gone past the
+    // frame analysis and is placing the marks.
+    QStatusBar* status = m_frame->m_wndStatusBar;
+    std::vector<int32_t> edited;
+    int answers = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!status->currentMessage().contains(QStringLiteral("Press Escape to stop")) || ++answers != 2)
+            return;
+        remove->trigger();
+        edited = marks;
+    });
+    auto* redo = page->findChild<QPushButton*>(QStringLiteral("IDC_1561"));
+    ASSERT_NE(redo, nullptr);
+    watch.start();
+    redo->click();
+    watch.stop();
+    ASSERT_GE(answers, 2) << "the window answered during the detection";
+    const uint32_t shortened = Audio().ValidSampleFrames();
+    ASSERT_LT(shortened, frames) << "the selection was deleted";
+    EXPECT_EQ(marks, edited) << "the marks stay as the edit left them";
+    EXPECT_NE(status->currentMessage(), QStringLiteral("The period marks were not detected: stopped by Escape."));
+
+    redo->click();
+    EXPECT_NEAR(double(marks.size()), double(cycles) * shortened / frames, 4.0);
+    EXPECT_TRUE(std::is_sorted(marks.begin(), marks.end()));
+    EXPECT_LT(uint32_t(marks.back()), shortened);
+}
+
+// "Redo" pressed while another long operation processes events (a window playing) still detects the
+// marks, without processing events itself: a mark the user added is gone, one mark a cycle again.
+TEST_F(FoMethodPagesTest, RedoDuringAnotherLongOperationStillDetects)
+{
+    auto* page = static_cast<CPagePeriod*>(ShowTab(FOMETHOD_PERIOD));
+    page->SetVoiceTimer(std::make_unique<FakeTimer>());
+    std::vector<int32_t>& marks = Audio().m_periodMarks;
+    ASSERT_GT(marks.size(), 200u);
+    const size_t cycles = marks.size();
+    marks.insert(marks.begin() + 101, (marks[100] + marks[101]) / 2);
+    auto* redo = page->findChild<QPushButton*>(QStringLiteral("IDC_1561"));
+    ASSERT_NE(redo, nullptr);
+    {
+        qv::LongOperation playing;
+        ASSERT_TRUE(playing.Started());
+        QTimer::singleShot(0, redo, [redo] { redo->click(); });
+        playing.PumpNow();
+    }
+    EXPECT_EQ(marks.size(), cycles);
 }
