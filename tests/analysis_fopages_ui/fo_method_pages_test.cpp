@@ -914,10 +914,11 @@ TEST_F(FoMethodPagesTest, UpdateMeasuresTheChosenScope)
     struct Case {
         const char* name;
         std::vector<int> lengths;
-        double jitter;       // %
-        const char* shimmer; // nullptr: not judged
+        const char* jitter;
+        const char* shimmer;
     };
-    const Case cases[] = {{"periodic 150 Hz", {147}, 0.0, "0.00 %"}};
+    // A perfectly periodic stretch of equal cycles: jitter and shimmer 0.00 %.
+    const Case cases[] = {{"periodic 150 Hz", {147}, "0.00 %", "0.00 %"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_page->Sheet()->setCurrentIndex(FOMETHOD_AMDF);
@@ -948,11 +949,8 @@ TEST_F(FoMethodPagesTest, UpdateMeasuresTheChosenScope)
         // One period a cycle over the 2 s.
         EXPECT_NEAR(page->m_lastReport.periods, 2.0 * kRate * c.lengths.size() /
                                                     std::accumulate(c.lengths.begin(), c.lengths.end(), 0), 4.0);
-        // The read-out has two decimals; the pulses sit on their cycles to a fraction of a sample.
-        ASSERT_TRUE(jitter->text().endsWith(QStringLiteral(" %")));
-        EXPECT_NEAR(jitter->text().chopped(2).toDouble(), c.jitter, 0.1) << jitter->text().toStdString();
-        if (c.shimmer)
-            EXPECT_EQ(shimmer->text(), QString::fromLatin1(c.shimmer));
+        EXPECT_EQ(jitter->text(), QString::fromLatin1(c.jitter));
+        EXPECT_EQ(shimmer->text(), QString::fromLatin1(c.shimmer));
     }
 }
 
