@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <functional>
 #include <vector>
 
 #include "analysis/audio_buffer_frames.h"
@@ -117,11 +118,13 @@ public:
     int GetPresetFZero(int position, int origin);
 
     // --- Period marks (period_marks.cpp) ---
-    // Replaces the marks by those detected in [first, end) from the frame records' Fo.
-    void DetectPeriodMarks(int first, int end);
+    // Replaces the marks by those detected in [first, end) from the frame records' Fo. stop, when
+    // given, is asked between the stretches of the detection; when it answers true the detection ends
+    // and the marks stay as they were (false is returned).
+    bool DetectPeriodMarks(int first, int end, const std::function<bool()>& stop = {});
     // The comb pass over the whole valid sound, then the marks of the whole sound (the arguments
-    // are not used).
-    void DetectAllPeriodMarks(int first, int end);
+    // are not used); stop as above, also asked once the comb pass is done.
+    bool DetectAllPeriodMarks(int first, int end, const std::function<bool()>& stop = {});
     int InsertPeriodMark(int position);
     void DeletePeriodMark(int index);
     // The step from a mark at the position to the next one; also stored in step.

@@ -114,8 +114,47 @@ double BestCycleLag(const PcmChannelView& v, int64_t at, int64_t length, int lo,
     return lag;
 }
 
+namespace {
+// Where a stretch restarts shortly after the last one ended (the cycles stopped matching each other
+// well enough for a moment), its first mark is moved onto the point of its cycle that the last
+// stretch's marks sit on: the position within half a period of the detected mark at which the cycle
+// best matches the last stretch's last cycle. A detected mark (the most negative sample of the
+// frame's period) lies on another lobe of the cycle from one frame to the next, and the period that
+// joins the two stretches would be too long or too short by that offset. The detected mark stays
+// where no position matches the last cycle at all.
+double SamePointOfCycle(const PcmChannelView& v, double lastMark, double period, double detected)
+{
+    const int64_t length = std::max<int64_t>(2, std::lround(period));
+    const int64_t half = length / 2;
+    const int64_t last = std::llround(lastMark) - half;
+    const int64_t from = std::max<int64_t>(std::llround(detected) - half, std::llround(lastMark + 0.5 * period));
+    const int64_t to = std::llround(detected) + half;
+    double best = -1.0;
+    int64_t at = -1;
+    std::vector<double> c;
+    for (int64_t x = from; x <= to; ++x) {
+        c.push_back(SegmentCorrelation(v, last, x - half, length));
+        if (c.back() > best) {
+            best = c.back();
+            at = x;
+        }
+    }
+    if (at < 0 || best < kCycleVoicing)
+        return detected;
+    double refined = double(at);
+    const size_t k = size_t(at - from);
+    if (k > 0 && k + 1 < c.size()) {
+        const double curvature = c[k - 1] - 2.0 * c[k] + c[k + 1];
+        if (curvature < 0.0)
+            refined += std::clamp(0.5 * (c[k - 1] - c[k + 1]) / curvature, -0.5, 0.5);
+    }
+    return refined;
+}
+} // namespace
+
 std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const std::vector<int32_t>& detected,
-                                      int fmin, int fmax, const std::function<int(int64_t)>& foAt)
+                                      int fmin, int fmax, const std::function<int(int64_t)>& foAt,
+                                      const std::function<bool()>& stop)
 {
     std::vector<int32_t> out;
     if (rate <= 0 || detected.empty())
@@ -144,9 +183,17 @@ std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const s
         const int fo = foAt ? foAt(int64_t(at)) : 0;
         return fo > 0 && rate / double(fo) >= minLag && rate / double(fo) <= maxLag ? rate / double(fo) : 0.0;
     };
+    // The last mark and period of the last stretch that followed at least one cycle.
+    double lastStretchEnd = -1.0, lastStretchPeriod = 0.0;
     size_t i = 0;
     while (i < detected.size() && int(out.size()) < kMaxPeriodMarks) {
+        if (stop && stop())
+            break;
+        const size_t startIndex = i;
         double t = detected[i];
+        if (lastStretchPeriod > 0.0 && !out.empty() && double(out.back()) == lastStretchEnd &&
+            t - lastStretchEnd <= 2.5 * lastStretchPeriod)
+            t = SamePointOfCycle(v, lastStretchEnd, lastStretchPeriod, t);
         double period = 0.0;
         {
             // The period where the stretch starts, read from the sound that follows the mark. Where
@@ -183,11 +230,10 @@ std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const s
                 period = framed;
         }
         if (period <= 0.0) {
-            // A detected mark without periodicity is kept, unless it marks no sound at all (its
-            // sample below a hundredth of the sound's peak: silence before or after the voice that
-            // a frame's Fo reaches over).
-            if ((out.empty() || detected[i] > out.back()) && !silent(detected[i]))
-                out.push_back(detected[i]);
+            // A detected mark where the sound shows no periodicity at any lag, and the frame no Fo
+            // within the range, is not kept: it marks the noise of a consonant that a voiced frame
+            // reaches over, and its intervals, a fraction of a voice's period, would count as
+            // periods.
             ++i;
             continue;
         }
@@ -241,23 +287,31 @@ std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const s
             out.push_back(int32_t(std::lround(t)));
             period = lag;
         }
+        if (out.size() >= stretchStart + 2) {
+            lastStretchEnd = double(out.back());
+            lastStretchPeriod = period;
+        }
         // A stretch of one mark found no cycle after it. Its mark stays only where the cycle before
-        // it matches it (the last cycle of a voice that the frame Fo did not follow); a mark that
-        // resembles neither neighbour marks no glottal cycle (the edge of the sound, or the noise
-        // before a voice onset that a voiced frame reaches over), and would add a false period.
+        // it matches it as well as a stretch's cycles match each other (the last cycle of a voice
+        // that the frame Fo did not follow); a mark that resembles neither neighbour so well marks
+        // no glottal cycle (the edge of the sound, the noise of a consonant or before a voice onset
+        // that a voiced frame reaches over), and would add a false period.
         if (out.size() == stretchStart + 1) {
             const double guide = framePeriod(t) > 0.0 ? framePeriod(t) : period;
             const int lo = std::max(minLag, int(std::floor(guide * 0.8)));
             const int hi = std::min(maxLag, int(std::ceil(guide * 1.25)));
             double r = 0.0;
             const double back = BestCycleLag(v, std::llround(t - guide), int64_t(std::lround(guide)), lo, hi, &r);
-            if (silent(out.back()) || back <= 0.0 || r < kCycleVoicing)
+            if (silent(out.back()) || back <= 0.0 || r < kCycleContinuation)
                 out.pop_back();
         }
         // The detected marks this stretch has covered are passed, and those less than 0.8 of a
         // period after its last mark: a stretch started there, on another lobe of the same cycle,
         // would give a period a fraction of the voice's.
         while (i < detected.size() && double(detected[i]) <= t + 0.8 * period)
+            ++i;
+        // A stretch moved back onto the last one's point of its cycle still passes its own mark.
+        if (i == startIndex)
             ++i;
     }
     return out;
@@ -315,7 +369,7 @@ int NextPeriodStep(const PcmChannelView& v, int rate, int64_t position, const CF
 // ---------------------------------------------------------------------------------------------
 // The sound buffer's marks
 
-void CAudioBufferFo::DetectPeriodMarks(int first, int end)
+bool CAudioBufferFo::DetectPeriodMarks(int first, int end, const std::function<bool()>& stop)
 {
     const uint32_t hop = m_nHop;
     const auto foAt = [&](int64_t sample) -> int {
@@ -329,20 +383,29 @@ void CAudioBufferFo::DetectPeriodMarks(int first, int end)
     // The marks the frame Fo places, then moved onto the cycles: a most negative sample alone
     // wanders from one lobe of the cycle to another when the cycles differ in amplitude or carry
     // noise. The frame Fo also leads each cycle's search, so that the marks follow every cycle.
-    m_periodMarks =
-        AlignPeriodMarks(view, rate, FindPeriodMarks(view, first, end, rate, foAt), FZeroMin, FZeroMax, foAt);
-    std::erase_if(m_periodMarks, [&](int32_t m) { return m < first || m >= end; });
-    m_periodMarks.shrink_to_fit();
+    bool stopped = false;
+    const auto stopping = [&] { return stopped || (stopped = stop && stop()); };
+    std::vector<int32_t> marks =
+        AlignPeriodMarks(view, rate, FindPeriodMarks(view, first, end, rate, foAt), FZeroMin, FZeroMax, foAt,
+                         stop ? std::function<bool()>(stopping) : std::function<bool()>());
+    // A detection stopped half way keeps the marks the sound had: half a sound's marks would read
+    // as unvoiced where the detection did not come.
+    if (stopped)
+        return false;
+    std::erase_if(marks, [&](int32_t m) { return m < first || m >= end; });
+    marks.shrink_to_fit();
+    m_periodMarks = std::move(marks);
     m_nPeriodMarks = static_cast<uint32_t>(m_periodMarks.size());
+    return true;
 }
 
-void CAudioBufferFo::DetectAllPeriodMarks(int, int)
+bool CAudioBufferFo::DetectAllPeriodMarks(int, int, const std::function<bool()>& stop)
 {
     const uint32_t valid = ValidSampleFrames();
     ComputeFrameFZero(0, static_cast<int>(int64_t(m_nChannels) * valid));
-    m_periodMarks.clear();
-    m_nPeriodMarks = 0;
-    DetectPeriodMarks(0, static_cast<int>(valid));
+    if (stop && stop())
+        return false;
+    return DetectPeriodMarks(0, static_cast<int>(valid), stop);
 }
 
 int CAudioBufferFo::InsertPeriodMark(int position)

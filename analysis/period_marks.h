@@ -42,17 +42,23 @@ double BestCycleLag(const PcmChannelView& v, int64_t at, int64_t length, int lo,
 // where it agrees) can neither double a period nor break the stretch. A stretch neither starts nor
 // goes on in a silent cycle (below a hundredth of the sound's peak). A
 // stretch ends where the cycles stop resembling each other (correlation below kCycleContinuation). A
-// detected mark from which no cycle follows is kept only when the cycle before it matches it; where
-// no periodicity is found at any lag, the detected mark is kept as it is. A
-// mark whose sample is below a hundredth of the sound's peak (silence that a voiced frame reaches
-// over) is never kept.
+// stretch that restarts within two and a half periods of the last one's end starts on the point of
+// its cycle that the last stretch's marks sit on (the position within half a period of its detected
+// mark whose cycle best matches the last stretch's last cycle), so that the period joining the two
+// is one cycle. A detected mark from which no cycle follows is kept only when the cycle before it
+// matches it at kCycleContinuation; where no periodicity is found at any lag (and the frame has no
+// Fo in the range), the detected mark is not kept. A mark whose sample is below a hundredth of the
+// sound's peak (silence that a voiced frame reaches over) is never kept.
 constexpr double kCycleVoicing = 0.45;
 // A stretch goes on only while each cycle matches the one before it at least this well: below it (a
 // voice turning creaky or breathy, a consonant), the marks of a chain that keeps going pile up cycles
 // of uncertain length, where the stretch ends and the next one starts on a detected mark.
 constexpr double kCycleContinuation = 0.8;
+// stop, when given, is asked before each stretch; when it answers true the marks found so far are
+// returned.
 std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const std::vector<int32_t>& detected,
-                                      int fmin, int fmax, const std::function<int(int64_t)>& foAt = {});
+                                      int fmin, int fmax, const std::function<int(int64_t)>& foAt = {},
+                                      const std::function<bool()>& stop = {});
 
 // Inserts a mark keeping the marks ascending.
 void InsertPeriodMarkInto(std::vector<int32_t>& marks, int32_t position);

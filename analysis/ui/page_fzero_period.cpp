@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -18,9 +19,11 @@
 #include "analysis/tracking_selection.h"
 #include "app/time_format.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
+#include "platform/long_operation.h"
 
 namespace {
 const FoPageIds kIds{.panel = 1394,
@@ -162,10 +165,16 @@ void CPagePeriod::BuildOwnControls(QVBoxLayout* layout)
             WaitCursor wait;
             layers->InvertWavePolarity();
         }
-        DetectMarks();
+        // The inverted sound stays when Escape stops the detection; its marks are then those it
+        // had, and the voice analysis is not run over them.
+        const bool detected = DetectMarks();
+        // Events handled during the detection may have closed the window.
+        if (!Doc() || !View())
+            return;
         DrawPreview();
         View()->RefreshPane();
-        AnalyzeVoice();
+        if (detected)
+            AnalyzeVoice();
     });
     connect(refresh, &QPushButton::clicked, this, [this] {
         if (CQuavelonView* view = View())
@@ -213,16 +222,49 @@ void CPagePeriod::DetectMarksOfNewSound()
         DrawPreview();
 }
 
-void CPagePeriod::DetectMarks()
+bool CPagePeriod::DetectMarks()
 {
     CQuavelonDoc* doc = Doc();
     if (!doc)
-        return;
+        return false;
+    // A long sound's detection lets the window answer between its stretches, and Escape stops it:
+    // the marks then stay as they were (a detection half done would leave the rest of the sound
+    // without marks), and the page detects them again when asked.
+    // Asked from an event that another long operation handles while it processes events (a click
+    // while a window plays), the detection runs to its end without processing events itself.
+    qv::LongOperation operation;
+    const bool pumps = operation.Started();
+    QStatusBar* status = GetMainFrame() ? GetMainFrame()->m_wndStatusBar : nullptr;
+    if (status && pumps)
+        status->showMessage(QStringLiteral("Detecting the period marks... Press Escape to stop."));
     WaitCursor wait;
     CAudioBuffer& a = doc->m_audio;
-    a.DetectAllPeriodMarks(0, int(a.ValidSampleFrames()));
+    // The events handled between the stretches may close the document or change its samples (an
+    // edit, an undo, a sound opened into it): the detection then reads them no further and leaves
+    // the marks as the change left them.
+    const QPointer<CQuavelonDoc> alive(doc);
+    const uint64_t revision = a.GetSampleRevision();
+    const uint8_t* samples = a.Samples();
+    const uint32_t frames = a.ValidSampleFrames();
+    bool changed = false;
+    const auto stop = [&] {
+        if (operation.Pump())
+            return true;
+        changed = !alive || alive->m_audio.GetSampleRevision() != revision || alive->m_audio.Samples() != samples ||
+                  alive->m_audio.ValidSampleFrames() != frames;
+        return changed;
+    };
+    const bool done = pumps ? a.DetectAllPeriodMarks(0, int(frames), stop) : a.DetectAllPeriodMarks(0, int(frames));
+    if (status && pumps)
+        status->clearMessage();
+    if (!done) {
+        if (status && !changed)
+            status->showMessage(QStringLiteral("The period marks were not detected: stopped by Escape."));
+        return false;
+    }
     m_detected.insert(doc, QPointer<CQuavelonDoc>(doc));
     m_nGrabbed = -1;
+    return true;
 }
 
 bool CPagePeriod::MarksDetected(const CQuavelonDoc& doc) const
@@ -315,8 +357,8 @@ void CPagePeriod::AnalyzeVoice()
         return;
     // The marks as they stand, the user's edits included; they are detected first only when the
     // page has none yet.
-    if (!MarksDetected(*doc))
-        DetectMarks();
+    if (!MarksDetected(*doc) && !DetectMarks())
+        return;
     WaitCursor wait;
     m_lastReport = MeasureVoiceWithMarks(a, start, end);
     ShowReport(m_lastReport);

@@ -61,7 +61,8 @@ protected:
     void AfterZoomOrGain() override { SetCursorPosition(m_nCursor); }
 
 private:
-    void DetectMarks();
+    // Detects the marks of the document's sound; false when there is none or Escape stopped it.
+    bool DetectMarks();
     void RedrawCurves();
     void ShowReport(const VoiceReport& r);
 

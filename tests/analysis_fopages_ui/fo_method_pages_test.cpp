@@ -15,12 +15,17 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
+#include <QTimer>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <numeric>
 
+#include "analysis/frame_engine.h"
 #include "analysis/tracking_selection.h"
 #include "analysis/ui/page_fzero.h"
 #include "analysis/ui/page_fzero_brush.h"
@@ -30,6 +35,9 @@
 #include "analysis/ui/page_fzero_period.h"
 #include "analysis/ui/page_grooming.h"
 #include "statistics/ui/page_statistics.h"
+#include "app/ui/main_frame.h"
+#include "layers/ui/layers_register.h"
+#include "platform/long_operation.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
 
@@ -867,4 +875,256 @@ TEST_F(FoMethodPagesTest, PeriodTabReadingsAreNotCut)
         const QPoint right = w->mapTo(viewport, QPoint(w->width() - 1, 0));
         EXPECT_LE(right.x(), viewport->width()) << name << " ends outside the bar";
     }
+}
+
+namespace {
+// A vowel whose glottal pulses follow each other at the given lengths in turn (samples), through the
+// formants of the fixture's vowel: the periods are exactly those lengths.
+std::vector<int16_t> CyclesOfLengths(const std::vector<int>& lengths, double seconds, int rate)
+{
+    const size_t total = size_t(seconds * rate);
+    std::vector<double> x(total, 0.0);
+    size_t at = 0;
+    for (size_t c = 0; at < total; at += size_t(lengths[c % lengths.size()]), ++c)
+        x[at] = 1.0;
+    for (const auto& [freq, bandwidth] : {std::pair{700.0, 80.0}, {1200.0, 90.0}, {2600.0, 120.0}}) {
+        const double r = std::exp(-M_PI * bandwidth / rate);
+        const double a1 = 2.0 * r * std::cos(2.0 * M_PI * freq / rate), a2 = -r * r;
+        double y1 = 0.0, y2 = 0.0;
+        for (double& v : x) {
+            const double y = v + a1 * y1 + a2 * y2;
+            y2 = y1;
+            y1 = y;
+            v = y;
+        }
+    }
+    double peak = 0.0;
+    for (const double v : x)
+        peak = std::max(peak, std::abs(v));
+    std::vector<int16_t> out(total);
+    for (size_t i = 0; i < total; ++i)
+        out[i] = int16_t(std::lround(12000.0 * x[i] / peak));
+    return out;
+}
+} // namespace
+
+// "Update" runs the voice analysis over the chosen scope: with "Block" and no block it does nothing;
+// over the whole sound, a perfectly periodic voice reads jitter and shimmer 0.00 % (one period a
+// cycle).
+TEST_F(FoMethodPagesTest, UpdateMeasuresTheChosenScope)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> lengths;
+        const char* jitter;
+        const char* shimmer;
+    };
+    // A perfectly periodic stretch of equal cycles: jitter and shimmer 0.00 %.
+    const Case cases[] = {{"periodic 150 Hz", {147}, "0.00 %", "0.00 %"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_page->Sheet()->setCurrentIndex(FOMETHOD_AMDF);
+        QApplication::processEvents();
+        Audio().m_periodMarks.clear();
+        testkit::FillBuffer(Audio(), CyclesOfLengths(c.lengths, 2.0, kRate), kRate);
+        Doc().OnSoundLoaded();
+        auto* page = static_cast<CPagePeriod*>(ShowTab(FOMETHOD_PERIOD));
+        page->SetVoiceTimer(std::make_unique<FakeTimer>());
+        auto* update = page->findChild<QPushButton*>(QStringLiteral("IDC_1564"));
+        ASSERT_NE(update, nullptr);
+        EXPECT_EQ(update->text(), QStringLiteral("Update"));
+        auto* jitter = page->findChild<QLineEdit*>(QStringLiteral("IDC_1579"));
+        auto* shimmer = page->findChild<QLineEdit*>(QStringLiteral("IDC_1580"));
+        ASSERT_TRUE(jitter && shimmer);
+
+        page->findChild<QRadioButton*>(QStringLiteral("IDC_2097"))->click(); // "Block"
+        View().ClearSelection();
+        page->m_lastReport = {};
+        update->click();
+        EXPECT_EQ(page->m_lastReport.periods, 0) << "no block: nothing measured";
+
+        page->findChild<QRadioButton*>(QStringLiteral("IDC_2103"))->click(); // "Buffer"
+        page->m_lastReport = {};
+        jitter->clear();
+        shimmer->clear();
+        update->click();
+        // One period a cycle over the 2 s.
+        EXPECT_NEAR(page->m_lastReport.periods, 2.0 * kRate * c.lengths.size() /
+                                                    std::accumulate(c.lengths.begin(), c.lengths.end(), 0), 4.0);
+        EXPECT_EQ(jitter->text(), QString::fromLatin1(c.jitter));
+        EXPECT_EQ(shimmer->text(), QString::fromLatin1(c.shimmer));
+    }
+}
+
+// "Invert phase" negates the samples, detects the marks again (a mark the user added is gone) and
+// runs the voice analysis.
+TEST_F(FoMethodPagesTest, InvertPhaseNegatesTheSoundDetectsAgainAndAnalyses)
+{
+    auto* page = static_cast<CPagePeriod*>(ShowTab(FOMETHOD_PERIOD));
+    page->SetVoiceTimer(std::make_unique<FakeTimer>());
+    page->findChild<QRadioButton*>(QStringLiteral("IDC_2103"))->click(); // "Buffer"
+    std::vector<int32_t>& marks = Audio().m_periodMarks;
+    ASSERT_GT(marks.size(), 200u);
+    const size_t cycles = marks.size();
+    // A mark added by a click in the middle of a period.
+    page->SetCursorPosition(int(marks[100]));
+    page->DrawPreview();
+    QWidget* panel = page->findChild<QWidget*>(QStringLiteral("IDC_1394"));
+    ASSERT_NE(panel, nullptr);
+    const int64_t left = PeriodWindowStart(page->m_nCursor, page->m_nZoom, panel->width());
+    const int between =
+        int(((int64_t(marks[100]) + int64_t(marks[101])) / 2 - left) * 100 / page->m_nZoom);
+    Click(panel, QPoint(between, 50), Qt::LeftButton);
+    ASSERT_EQ(marks.size(), cycles + 1);
+
+    const PcmChannelView view = Audio().ChannelView(0);
+    std::vector<double> before;
+    for (int64_t k = 0; k < int64_t(view.frames); k += 97)
+        before.push_back(PcmSampleValue(view, k, 1.0));
+    page->m_lastReport = {};
+    auto* invert = page->findChild<QPushButton*>(QStringLiteral("IDC_1562"));
+    ASSERT_NE(invert, nullptr);
+    EXPECT_EQ(invert->text(), QStringLiteral("Invert phase"));
+    invert->click();
+
+    const PcmChannelView after = Audio().ChannelView(0);
+    size_t negated = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+        negated += PcmSampleValue(after, int64_t(i) * 97, 1.0) == -before[i];
+    EXPECT_EQ(negated, before.size());
+    EXPECT_NEAR(double(marks.size()), double(cycles), 2.0) << "one mark a cycle again, the added one gone";
+    EXPECT_TRUE(std::is_sorted(marks.begin(), marks.end()));
+    EXPECT_GT(page->m_lastReport.periods, 200) << "the voice analysis ran";
+}
+
+// Escape pressed while the marks are detected stops the detection: the window answers meanwhile,
+// the marks stay as they were (an edit of the user's included) and the status bar says so. Without
+// Escape the same button detects them again.
+TEST_F(FoMethodPagesTest, EscapeStopsTheMarkDetectionAndKeepsTheMarks)
+{
+    auto* page = static_cast<CPagePeriod*>(ShowTab(FOMETHOD_PERIOD));
+    page->SetVoiceTimer(std::make_unique<FakeTimer>());
+    std::vector<int32_t>& marks = Audio().m_periodMarks;
+    ASSERT_GT(marks.size(), 200u);
+    const size_t cycles = marks.size();
+    page->SetCursorPosition(int(marks[100]));
+    page->DrawPreview();
+    QWidget* panel = page->findChild<QWidget*>(QStringLiteral("IDC_1394"));
+    ASSERT_NE(panel, nullptr);
+    const int64_t left = PeriodWindowStart(page->m_nCursor, page->m_nZoom, panel->width());
+    const int between =
+        int(((int64_t(marks[100]) + int64_t(marks[101])) / 2 - left) * 100 / page->m_nZoom);
+    Click(panel, QPoint(between, 50), Qt::LeftButton);
+    ASSERT_EQ(marks.size(), cycles + 1);
+    const std::vector<int32_t> edited = marks;
+
+    QStatusBar* status = m_frame->m_wndStatusBar;
+    ASSERT_NE(status, nullptr);
+    bool pressed = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (pressed || !status->currentMessage().contains(QStringLiteral("Press Escape to stop")))
+            return;
+        pressed = true;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(m_frame.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(m_frame.get(), &release);
+    });
+    auto* redo = page->findChild<QPushButton*>(QStringLiteral("IDC_1561"));
+    ASSERT_NE(redo, nullptr);
+    watch.start();
+    redo->click();
+    watch.stop();
+    EXPECT_TRUE(pressed) << "the window answered during the detection";
+    EXPECT_EQ(marks, edited);
+    EXPECT_EQ(status->currentMessage(), QStringLiteral("The period marks were not detected: stopped by Escape."));
+
+    redo->click();
+    EXPECT_EQ(marks.size(), cycles) << "detected again, the added mark gone";
+    EXPECT_TRUE(status->currentMessage().isEmpty());
+}
+
+// A sound edit made while the marks are detected (Edit > Delete, its menu entry pressed while the
+// window answers between the stretches) ends the detection: it reads the old samples no further, and
+// the marks stay where the edit moved them. Redo afterwards detects those of the shortened sound.
+TEST_F(FoMethodPagesTest, SoundEditDuringTheMarkDetectionLeavesTheEditedMarks)
+{
+    // Syllables of 160 ms with pauses of 40 ms over 30 s: many stretches of marks, between which the
+    // detection answers the window several times.
+    m_page->Sheet()->setCurrentIndex(FOMETHOD_AMDF);
+    QApplication::processEvents();
+    Audio().m_periodMarks.clear();
+    std::vector<int16_t> syllables = testkit::Vowel(120.0, {{700, 80}, {1200, 90}, {2600, 120}}, 30.0, kRate);
+    for (size_t k = 0; k < syllables.size(); ++k)
+        if (k % size_t(kRate / 5) >= size_t(kRate * 4 / 25))
+            syllables[k] = 0;
+    testkit::FillBuffer(Audio(), syllables, kRate);
+    Doc().OnSoundLoaded();
+    auto* page = static_cast<CPagePeriod*>(ShowTab(FOMETHOD_PERIOD));
+    page->SetVoiceTimer(std::make_unique<FakeTimer>());
+    std::vector<int32_t>& marks = Audio().m_periodMarks;
+    ASSERT_GT(marks.size(), 2000u);
+    const size_t cycles = marks.size();
+    const uint32_t frames = Audio().ValidSampleFrames();
+    const int y = View().height() / 2;
+    Mouse(&View(), QEvent::MouseButtonPress, QPoint(300, y), Qt::LeftButton, Qt::LeftButton);
+    Mouse(&View(), QEvent::MouseMove, QPoint(600, y), Qt::NoButton, Qt::LeftButton);
+    Mouse(&View(), QEvent::MouseMove, QPoint(900, y), Qt::NoButton, Qt::LeftButton);
+    Mouse(&View(), QEvent::MouseButtonRelease, QPoint(900, y), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(View().HasPaneSelection());
+    auto* remove = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_EDIT_SAMPLES_DELETE));
+    ASSERT_NE(remove, nullptr);
+
+    // The edit is made the second time the window answers, once the detection has gone past the
+    // frame analysis and is placing the marks.
+    QStatusBar* status = m_frame->m_wndStatusBar;
+    std::vector<int32_t> edited;
+    int answers = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!status->currentMessage().contains(QStringLiteral("Press Escape to stop")) || ++answers != 2)
+            return;
+        remove->trigger();
+        edited = marks;
+    });
+    auto* redo = page->findChild<QPushButton*>(QStringLiteral("IDC_1561"));
+    ASSERT_NE(redo, nullptr);
+    watch.start();
+    redo->click();
+    watch.stop();
+    ASSERT_GE(answers, 2) << "the window answered during the detection";
+    const uint32_t shortened = Audio().ValidSampleFrames();
+    ASSERT_LT(shortened, frames) << "the selection was deleted";
+    EXPECT_EQ(marks, edited) << "the marks stay as the edit left them";
+    EXPECT_NE(status->currentMessage(), QStringLiteral("The period marks were not detected: stopped by Escape."));
+
+    redo->click();
+    EXPECT_NEAR(double(marks.size()), double(cycles) * shortened / frames, 4.0);
+    EXPECT_TRUE(std::is_sorted(marks.begin(), marks.end()));
+    EXPECT_LT(uint32_t(marks.back()), shortened);
+}
+
+// "Redo" pressed while another long operation processes events (a window playing) still detects the
+// marks, without processing events itself: a mark the user added is gone, one mark a cycle again.
+TEST_F(FoMethodPagesTest, RedoDuringAnotherLongOperationStillDetects)
+{
+    auto* page = static_cast<CPagePeriod*>(ShowTab(FOMETHOD_PERIOD));
+    page->SetVoiceTimer(std::make_unique<FakeTimer>());
+    std::vector<int32_t>& marks = Audio().m_periodMarks;
+    ASSERT_GT(marks.size(), 200u);
+    const size_t cycles = marks.size();
+    marks.insert(marks.begin() + 101, (marks[100] + marks[101]) / 2);
+    auto* redo = page->findChild<QPushButton*>(QStringLiteral("IDC_1561"));
+    ASSERT_NE(redo, nullptr);
+    {
+        qv::LongOperation playing;
+        ASSERT_TRUE(playing.Started());
+        QTimer::singleShot(0, redo, [redo] { redo->click(); });
+        playing.PumpNow();
+    }
+    EXPECT_EQ(marks.size(), cycles);
 }

@@ -15,6 +15,8 @@
 #include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 
@@ -157,6 +159,59 @@ TEST_F(FoTabsTwoWindowsTest, EachSoundGetsItsOwnPeriodMarks)
     Settle();
     EXPECT_GT(page->m_lastReport.periods, 250);
     EXPECT_NE(page->findChild<QLineEdit*>(QStringLiteral("IDC_1578"))->text(), QStringLiteral("--"));
+}
+
+// The window closed while its sound's marks are detected (its close button pressed while the
+// detection answers the window between stretches of voicing): the detection ends without touching
+// the closed sound, the other window's marks stay, and the tab detects that window's marks.
+TEST_F(FoTabsTwoWindowsTest, WindowClosedDuringTheMarkDetection)
+{
+    // Syllables of 160 ms with pauses of 40 ms over 30 s: many stretches of marks.
+    std::vector<int16_t> syllables = testkit::Sine(150.0, 30.0, 22050);
+    for (size_t k = 0; k < syllables.size(); ++k)
+        if (k % size_t(22050 / 5) >= size_t(22050 * 4 / 25))
+            syllables[k] = 0;
+    const QString path = QDir(m_dir).filePath(QStringLiteral("syllables.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), syllables, 22050));
+    Activate(m_first);
+    OpenByMenu(path);
+    auto* page = static_cast<CPagePeriod*>(EnterFoTab(FOMETHOD_PERIOD));
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(DocOf(m_first).m_audio.m_periodMarks.size(), 2000u);
+    Activate(m_second);
+    const std::vector<int32_t> marksB = DocOf(m_second).m_audio.m_periodMarks;
+    ASSERT_GT(marksB.size(), 400u);
+    Activate(m_first);
+
+    QStatusBar* status = m_frame->m_wndStatusBar;
+    ASSERT_NE(status, nullptr);
+    DocOf(m_first).SetModifiedFlag(FALSE);
+    QPointer<CSplitFrame> closing = m_first;
+    int answers = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!closing || !status->currentMessage().contains(QStringLiteral("Press Escape to stop")) || ++answers != 2)
+            return;
+        closing->close();
+    });
+    auto* redo = page->findChild<QPushButton*>(QStringLiteral("IDC_1561"));
+    ASSERT_NE(redo, nullptr);
+    watch.start();
+    redo->click();
+    watch.stop();
+    ASSERT_GE(answers, 2) << "the window answered during the detection";
+    Settle();
+    ASSERT_TRUE(closing.isNull());
+    m_first = nullptr;
+
+    Activate(m_second);
+    EXPECT_EQ(DocOf(m_second).m_audio.m_periodMarks, marksB);
+    DocOf(m_second).m_audio.m_periodMarks.resize(1);
+    redo->click();
+    Settle();
+    // 2 s at 240 Hz.
+    EXPECT_NEAR(double(DocOf(m_second).m_audio.m_periodMarks.size()), 480.0, 5.0);
 }
 
 // Marks a document brought with it (as a data file's are) stay as they are when the tab is entered;
