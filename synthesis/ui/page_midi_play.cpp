@@ -1,6 +1,8 @@
 // The MIDI page's runs: the notes of the shown Fo built from the analysis pane's columns, played
 // through the General MIDI synthesizer or written as a MIDI file, and the filtered playback. Every
 // sound is rendered first and played through the program's own sound output with following cursors.
+#include <cstring>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -289,6 +291,63 @@ bool CPageMidi::PlayFiltered()
                 &error);
     cursor.MoveTo(-1);
     m_bFilteredPlayback = 0;
+    return true;
+}
+
+void CPageMidi::SwitchOnBandFilter(uint32_t lowHz, uint32_t highHz)
+{
+    m_nFilterType = FILTERDESIGN_PHASE;
+    m_nLowCutHz = std::min(lowHz, highHz);
+    m_nHighCutHz = std::max(lowHz, highHz);
+    // The band-pass command keeps both edges and shows them, the type and the preset readout.
+    OnPassType(FILTERPASS_BAND);
+}
+
+bool CPageMidi::PlayThroughFilter(CQuavelonDoc& doc, uint32_t begin, uint32_t end)
+{
+    CAudioBuffer& audio = doc.m_audio;
+    std::vector<uint8_t>().swap(audio.m_resynthBuffer);
+    if (m_bFilteredPlayback || end <= begin)
+        return false;
+    m_bFilteredPlayback = 1;
+    RESYNTHESISOUTPUT output;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool rendered = RenderResynthesis(audio, {}, FilterSettings(doc), begin, end, output, &error) &&
+                          !output.samples.empty();
+    QApplication::restoreOverrideCursor();
+    bool heardAll = false;
+    if (rendered) {
+        CursorMover cursor(doc.AnalysisView(), GetActiveLayerView());
+        uint64_t heard = 0;
+        const bool played = PlaySamples(
+            audio.m_nOutputDevice, output.samples, audio.m_nSampleRate,
+            [&](uint64_t h) {
+                heard = h;
+                if (h < output.sourceFrames.size())
+                    cursor.MoveTo(int64_t(output.sourceFrames[h]));
+            },
+            &error);
+        cursor.MoveTo(-1);
+        // Escape or Stop leave the playback short of its end.
+        heardAll = played && heard >= output.samples.size();
+    }
+    m_bFilteredPlayback = 0;
+    if (!heardAll) {
+        if (!error.isEmpty())
+            qv::QvMessageBox(error);
+        return false;
+    }
+    // The processed block in the sound's sample width: 16-bit as computed, 8-bit offset by 128.
+    std::vector<uint8_t>& block = audio.m_resynthBuffer;
+    if (audio.m_nBytesPerSample == 2) {
+        block.resize(output.samples.size() * 2);
+        std::memcpy(block.data(), output.samples.data(), block.size());
+    } else {
+        block.resize(output.samples.size());
+        for (size_t i = 0; i < output.samples.size(); ++i)
+            block[i] = uint8_t((output.samples[i] >> 8) + 128);
+    }
     return true;
 }
 

@@ -14,11 +14,17 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QKeyEvent>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 
 #include "alignment/ui/page_align.h"
+#include "platform/long_operation.h"
+#include "platform/message_box.h"
+#include "platform/wave_device.h"
+#include "synthesis/ui/page_midi.h"
 #include "analysis/ui/page_spectro.h"
 #include "app/ui/app_commands.h"
 #include "app/ui/active_panes.h"
@@ -44,10 +50,43 @@ bool RunEventsUntil(const std::function<bool()>& done)
     }
     return true;
 }
+
+// Amplitude of the component at hz in frames [from, to) of one channel of interleaved 16-bit stereo.
+double ToneAmplitude(const int16_t* interleaved, int channel, size_t from, size_t to, double hz, int rate)
+{
+    double re = 0.0, im = 0.0;
+    for (size_t i = from; i < to; ++i) {
+        const double x = interleaved[2 * i + size_t(channel)];
+        const double phase = 2.0 * M_PI * hz * double(i) / rate;
+        re += x * std::cos(phase);
+        im += x * std::sin(phase);
+    }
+    return 2.0 * std::hypot(re, im) / double(to - from);
+}
+
+// The sum of two equally long signals.
+std::vector<int16_t> Mix(const std::vector<int16_t>& a, const std::vector<int16_t>& b)
+{
+    std::vector<int16_t> out(a.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        out[i] = int16_t(a[i] + b[i]);
+    return out;
+}
 } // namespace
 
 class SpectrogramPaneTest : public PaneTest {
 public:
+    void SetUp() override
+    {
+        PaneTest::SetUp();
+        // "Filters" plays the sound through the resynthesis player: nothing is heard.
+        qv::SelectOutputDevice(QStringLiteral("null"));
+    }
+    void TearDown() override
+    {
+        qv::SelectOutputDevice(QString());
+        PaneTest::TearDown();
+    }
     void ShowOnlySpectrogram(int mode)
     {
         View().SpectroMode = mode;
@@ -664,6 +703,97 @@ TEST_F(SpectrogramPaneTest, StereoFiltersStoreTheFlagAndRestoreOnlyTheFilteredSo
     EXPECT_EQ(Doc().m_bStereoFilters, 0);
 }
 
+// "Filters" through the program's own filter and player: with the phase frequencies at 64 Hz (first)
+// and 96 Hz (second), the right channel becomes the left one through the MIDI page's "Phase" band
+// 95..97 Hz and the left channel the right one through the band 63..65 Hz; the Align page's method is
+// the phase vocoder (2) and the MIDI page shows the last band. Each channel holds a tone of its own
+// in the band and one at 1024 Hz outside it, all on exact bins of the vocoder at 8192 Hz.
+TEST_F(SpectrogramPaneTest, StereoFiltersPassEachChannelThroughTheMidiFilterBand)
+{
+    constexpr int kRate = 8192;
+    LoadStereo(Mix(testkit::Sine(96.0, 1.0, kRate, 1500.0), testkit::Sine(1024.0, 1.0, kRate, 1500.0)),
+               Mix(testkit::Sine(64.0, 1.0, kRate, 1500.0), testkit::Sine(1024.0, 1.0, kRate, 1500.0)), kRate);
+    View().SpectroFMax = 100; // the phase sliders reach 100 Hz
+    CPageSpectro* page = OpenSpectroPage();
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    auto* midi = m_frame->GetPageAs<CPageMidi>(PAGE_MIDI);
+    ASSERT_TRUE(page && align && midi);
+    align->SetResynthesisMethod(0);
+    midi->m_nFilterType = 3; // "Whisper"
+    midi->m_nPassType = 0;
+    CAudioBuffer& a = Doc().m_audio;
+    const auto* p = reinterpret_cast<const int16_t*>(a.Samples());
+    const std::vector<int16_t> original(p, p + 2 * a.ReadableFrames());
+
+    auto* twoChannels = page->findChild<QCheckBox*>(QStringLiteral("IDC_1121"));
+    ASSERT_NE(twoChannels, nullptr);
+    twoChannels->click();
+    auto* first = page->findChild<QSlider*>(QStringLiteral("IDC_158"));
+    auto* second = page->findChild<QSlider*>(QStringLiteral("IDC_159"));
+    ASSERT_TRUE(first && second);
+    first->setValue(64);
+    second->setValue(96);
+    ClickFilters(page, true);
+
+    EXPECT_EQ(Doc().m_bStereoFilters, 1);
+    EXPECT_TRUE(page->findChild<QCheckBox*>(QStringLiteral("IDC_1122"))->isChecked());
+    EXPECT_EQ(align->m_nResynthesisMethod, 2);
+    EXPECT_EQ(midi->m_nFilterType, 0u);
+    EXPECT_EQ(midi->m_nPassType, 1);
+    EXPECT_EQ(midi->m_nLowCutHz, 63u);
+    EXPECT_EQ(midi->m_nHighCutHz, 65u);
+    EXPECT_EQ(midi->m_bFilteredPlayback, 0); // on only while the player runs
+    EXPECT_EQ(a.m_nAnalysisChannel, 1u);
+    p = reinterpret_cast<const int16_t*>(a.Samples());
+    const size_t from = kRate / 4, to = 3 * kRate / 4; // away from the ends of the vocoder's output
+    const double right96 = ToneAmplitude(p, 1, from, to, 96.0, kRate);
+    const double left64 = ToneAmplitude(p, 0, from, to, 64.0, kRate);
+    EXPECT_GT(right96, 500.0);
+    EXPECT_GT(left64, 500.0);
+    // Outside the 2 Hz bands nothing passes.
+    EXPECT_LT(ToneAmplitude(p, 1, from, to, 1024.0, kRate), 0.02 * right96);
+    EXPECT_LT(ToneAmplitude(p, 1, from, to, 64.0, kRate), 0.02 * right96);
+    EXPECT_LT(ToneAmplitude(p, 0, from, to, 1024.0, kRate), 0.02 * left64);
+    EXPECT_LT(ToneAmplitude(p, 0, from, to, 96.0, kRate), 0.02 * left64);
+
+    ClickFilters(page, false);
+    EXPECT_EQ(Doc().m_bStereoFilters, 0);
+    p = reinterpret_cast<const int16_t*>(a.Samples());
+    EXPECT_EQ(std::vector<int16_t>(p, p + 2 * a.ReadableFrames()), original);
+}
+
+// Escape while "Filters" plays the sound through the filter: the passes stop, the sound stays as it
+// was, the box and the document show it unfiltered, and the analysed channel is the user's again.
+TEST_F(SpectrogramPaneTest, StereoFiltersStopOnEscapeLeavingTheSound)
+{
+    LoadStereo(testkit::Sine(300.0, 1.0, 22050), testkit::Sine(500.0, 1.0, 22050), 22050);
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    CAudioBuffer& a = Doc().m_audio;
+    a.m_nAnalysisChannel = 1;
+    const auto* p = reinterpret_cast<const int16_t*>(a.Samples());
+    const std::vector<int16_t> original(p, p + 2 * a.ReadableFrames());
+    qv::MessageLog::Clear();
+    // Escape pressed on the page while the first pass plays.
+    QTimer::singleShot(200, page, [page] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(page, &press);
+        QApplication::sendEvent(page, &release);
+    });
+    ClickFilters(page, true);
+    EXPECT_EQ(Doc().m_bStereoFilters, 0);
+    EXPECT_FALSE(page->findChild<QCheckBox*>(QStringLiteral("IDC_1122"))->isChecked());
+    EXPECT_EQ(a.m_nAnalysisChannel, 1u);
+    p = reinterpret_cast<const int16_t*>(a.Samples());
+    EXPECT_EQ(std::vector<int16_t>(p, p + 2 * a.ReadableFrames()), original);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+    // The first pass had begun (the band around the second phase frequency) and no second one did.
+    auto* midi = m_frame->GetPageAs<CPageMidi>(PAGE_MIDI);
+    ASSERT_NE(midi, nullptr);
+    EXPECT_EQ(midi->m_nLowCutHz, uint32_t(View().m_waveletSettings.secondPhaseFreq - 1));
+}
+
 // "Filters" keeps the samples of each document it filtered apart: in a second window with a sound
 // of the same length, unchecking gives back only what was taken from that window's own sound, and
 // each document gets its own samples back.
@@ -729,12 +859,21 @@ TEST_F(SpectrogramPaneTest, StereoFiltersLeaveAMonoSoundAlone)
     const CAudioBuffer& a = Doc().m_audio;
     const auto* p = reinterpret_cast<const int16_t*>(a.Samples());
     const std::vector<int16_t> before(p, p + a.ReadableFrames());
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    auto* midi = m_frame->GetPageAs<CPageMidi>(PAGE_MIDI);
+    ASSERT_TRUE(align && midi);
+    align->SetResynthesisMethod(0);
+    const uint32_t low = midi->m_nLowCutHz, high = midi->m_nHighCutHz;
     filters->setEnabled(true);
-    filters->setChecked(true);
+    filters->click();
     EXPECT_EQ(Doc().m_bStereoFilters, 0);
     EXPECT_FALSE(filters->isChecked());
     p = reinterpret_cast<const int16_t*>(a.Samples());
     EXPECT_EQ(std::vector<int16_t>(p, p + a.ReadableFrames()), before);
+    // Neither the Align page's method nor the MIDI page's filter is touched.
+    EXPECT_EQ(align->m_nResynthesisMethod, 0);
+    EXPECT_EQ(midi->m_nLowCutHz, low);
+    EXPECT_EQ(midi->m_nHighCutHz, high);
 }
 
 // A loaded sound starts with 60 ms of samples as its LPC frame length: the page's length slider
