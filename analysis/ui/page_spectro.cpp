@@ -1328,16 +1328,19 @@ bool CPageSpectro::FilterStereoChannels(CQuavelonDoc& doc)
 
 void CPageSpectro::OnStereoFilters(bool on)
 {
-    CQuavelonDoc* doc = Doc();
+    // The filtering plays the sound and pumps events: the window may close or another come in front
+    // meanwhile, so the document is held by a guard and the box shows the document in front.
+    const QPointer<CQuavelonDoc> doc = Doc();
     if (!doc)
         return;
-    CAudioBuffer& a = doc->m_audio;
-    auto showState = [this, doc] {
+    auto showState = [this] {
+        const CQuavelonDoc* front = Doc();
         if (m_checkFilters) {
             const QSignalBlocker block(m_checkFilters);
-            m_checkFilters->setChecked(doc->m_bStereoFilters != 0);
+            m_checkFilters->setChecked(front && front->m_bStereoFilters != 0);
         }
     };
+    CAudioBuffer& a = doc->m_audio;
     // Only a 16-bit two-channel sound is filtered, the sound whose samples can come back; and a
     // click while the passes run is refused.
     if (m_bFilteringStereo || a.m_nChannels != 2 || a.m_nBytesPerSample != 2 || !a.Samples()) {
@@ -1355,15 +1358,17 @@ void CPageSpectro::OnStereoFilters(bool on)
             RestoreKeptFrames(*doc, kept->original);
             changed = true;
         }
-        std::erase_if(m_filteredSounds, [doc](const FilteredSound& f) { return f.doc == doc; });
+        CQuavelonDoc* d = doc;
+        std::erase_if(m_filteredSounds, [d](const FilteredSound& f) { return f.doc == d; });
     }
-    doc->m_bStereoFilters = FilteredSoundOf(doc) != nullptr;
+    if (doc)
+        doc->m_bStereoFilters = FilteredSoundOf(doc) != nullptr;
     showState();
     // The layer pane is drawn again where it stands.
     if (CWaveView* layers = GetActiveLayerView())
         layers->update();
-    if (changed && View())
-        View()->RefreshPane();
+    if (changed && doc && doc->AnalysisView())
+        doc->AnalysisView()->RefreshPane();
 }
 
 // ---------------------------------------------------------------------------------------------
