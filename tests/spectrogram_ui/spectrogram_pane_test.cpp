@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -792,6 +793,114 @@ TEST_F(SpectrogramPaneTest, StereoFiltersStopOnEscapeLeavingTheSound)
     auto* midi = m_frame->GetPageAs<CPageMidi>(PAGE_MIDI);
     ASSERT_NE(midi, nullptr);
     EXPECT_EQ(midi->m_nLowCutHz, uint32_t(View().m_waveletSettings.secondPhaseFreq - 1));
+}
+
+// After "Filters" the MIDI page's own filtered Play plays the sound in front, in each window: the
+// page shows the band "Filters" left (63..65 Hz around the first phase frequency 64 Hz), and with a
+// wider band chosen on its sliders its "Play" hears the whole of the front window's filtered sound on
+// the analysed channel (the right one, holding the 96 Hz band of the left channel).
+TEST_F(SpectrogramPaneTest, StereoFiltersLeaveTheMidiPagesPlayWorkingInEachWindow)
+{
+    constexpr int kRate = 8192;
+    auto stereo = [](double seconds) {
+        return testkit::Interleave(
+            Mix(testkit::Sine(96.0, seconds, kRate, 1500.0), testkit::Sine(1024.0, seconds, kRate, 1500.0)),
+            Mix(testkit::Sine(64.0, seconds, kRate, 1500.0), testkit::Sine(1024.0, seconds, kRate, 1500.0)));
+    };
+    QString path = m_dir + QStringLiteral("/first.wav");
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), stereo(1.0), kRate, 2));
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    ShowAll();
+    auto* midi = m_frame->GetPageAs<CPageMidi>(PAGE_MIDI);
+    ASSERT_NE(midi, nullptr);
+    // "Filters" in the window in front, with the phase frequencies at 64 and 96 Hz.
+    auto filterFront = [&] {
+        View().SpectroFMax = 100; // the phase sliders reach 100 Hz
+        CPageSpectro* page = OpenSpectroPage();
+        ASSERT_NE(page, nullptr);
+        auto* twoChannels = page->findChild<QCheckBox*>(QStringLiteral("IDC_1121"));
+        ASSERT_NE(twoChannels, nullptr);
+        if (!twoChannels->isChecked())
+            twoChannels->click();
+        page->findChild<QSlider*>(QStringLiteral("IDC_158"))->setValue(64);
+        page->findChild<QSlider*>(QStringLiteral("IDC_159"))->setValue(96);
+        qv::SelectOutputDevice(QStringLiteral("null"));
+        ClickFilters(page, true);
+        ASSERT_EQ(Doc().m_bStereoFilters, 1);
+    };
+    // The MIDI page's "Play" of the whole sound through a 20..2000 Hz band, heard in a WAVE file.
+    auto playOnMidiPage = [&](const QString& name, bool showsFiltersBand) -> std::vector<int16_t> {
+        if (!m_frame->SetActivePage(PAGE_MIDI))
+            return {};
+        QApplication::processEvents();
+        auto* group = midi->findChild<QGroupBox*>(QStringLiteral("IDC_2595"));
+        auto* low = midi->findChild<QSlider*>(QStringLiteral("filterLow"));
+        auto* high = midi->findChild<QSlider*>(QStringLiteral("filterHigh"));
+        auto* whole = midi->findChild<QAbstractButton*>(QStringLiteral("scopeBuffer"));
+        auto* play = midi->findChild<QPushButton*>(QStringLiteral("filterPlay"));
+        if (!group || !low || !high || !whole || !play)
+            return {};
+        if (!group->isChecked())
+            group->setChecked(true);
+        if (showsFiltersBand) {
+            EXPECT_EQ(low->value(), 63);
+            EXPECT_EQ(high->value(), 65);
+            EXPECT_TRUE(midi->findChild<QAbstractButton*>(QStringLiteral("filterPhase"))->isChecked());
+            EXPECT_TRUE(midi->findChild<QAbstractButton*>(QStringLiteral("passBand"))->isChecked());
+        }
+        whole->click();
+        high->setValue(2000);
+        low->setValue(20);
+        const QString out = m_dir + u'/' + name;
+        qv::SelectOutputDevice(QStringLiteral("file:") + out);
+        qv::MessageLog::Clear();
+        play->click();
+        EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+        EXPECT_EQ(midi->m_bFilteredPlayback, 0);
+        qv::SelectOutputDevice(QStringLiteral("null"));
+        QFile f(out);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = f.readAll();
+        std::vector<int16_t> heard;
+        for (qsizetype i = 44; i + 1 < bytes.size(); i += 2)
+            heard.push_back(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+        return heard;
+    };
+    auto expectBand96 = [](const std::vector<int16_t>& heard, size_t frames) {
+        ASSERT_GE(heard.size(), frames - frames / 8);
+        ASSERT_LE(heard.size(), frames + frames / 8);
+        // The tone of the right channel: only heard, as a mono signal.
+        std::vector<int16_t> asStereo = testkit::Interleave(heard, heard);
+        const size_t from = frames / 4, to = 3 * frames / 4;
+        const double tone = ToneAmplitude(asStereo.data(), 0, from, to, 96.0, kRate);
+        EXPECT_GT(tone, 500.0);
+        EXPECT_LT(ToneAmplitude(asStereo.data(), 0, from, to, 64.0, kRate), 0.05 * tone);
+    };
+
+    filterFront();
+    if (HasFatalFailure())
+        return;
+    CSplitFrame* firstFrame = GetActiveSplitFrame();
+    ASSERT_NE(firstFrame, nullptr);
+    expectBand96(playOnMidiPage(QStringLiteral("first.out.wav"), true), kRate);
+
+    // A second window with a sound half as long: filtered and played on its own.
+    path = m_dir + QStringLiteral("/second.wav");
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), stereo(0.5), kRate, 2));
+    CSplitFrame* secondFrame = m_frame->OpenSplitFrame();
+    ASSERT_NE(secondFrame, nullptr);
+    ASSERT_TRUE(secondFrame->GetDocument()->OpenSoundByPath(path));
+    ASSERT_EQ(GetActiveQuavelonDoc(), secondFrame->GetDocument());
+    filterFront();
+    if (HasFatalFailure())
+        return;
+    expectBand96(playOnMidiPage(QStringLiteral("second.out.wav"), true), kRate / 2);
+
+    // Back in the first window, its own sound is played.
+    m_frame->MdiArea()->setActiveSubWindow(firstFrame);
+    ASSERT_EQ(GetActiveQuavelonDoc(), firstFrame->GetDocument());
+    expectBand96(playOnMidiPage(QStringLiteral("first.again.wav"), false), kRate);
 }
 
 // "Filters" keeps the samples of each document it filtered apart: in a second window with a sound
