@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 #include "analysis/frame_engine.h"
 #include "app/ui/active_panes.h"
@@ -45,8 +46,9 @@ public:
     }
 
 private:
-    CQuavelonView* m_view;
-    CWaveView* m_layers;
+    // The playback pumps events: a window closed meanwhile takes its panes with it.
+    QPointer<CQuavelonView> m_view;
+    QPointer<CWaveView> m_layers;
     int64_t m_last = -1;
 };
 
@@ -309,6 +311,8 @@ bool CPageMidi::PlayThroughFilter(CQuavelonDoc& doc, uint32_t begin, uint32_t en
     std::vector<uint8_t>().swap(audio.m_resynthBuffer);
     if (m_bFilteredPlayback || end <= begin)
         return false;
+    // The playback pumps events: the document's window may be closed before it ends.
+    const QPointer<CQuavelonDoc> guard(&doc);
     m_bFilteredPlayback = 1;
     RESYNTHESISOUTPUT output;
     QString error;
@@ -333,6 +337,8 @@ bool CPageMidi::PlayThroughFilter(CQuavelonDoc& doc, uint32_t begin, uint32_t en
         heardAll = played && heard >= output.samples.size();
     }
     m_bFilteredPlayback = 0;
+    if (!guard)
+        return false;
     if (!heardAll) {
         if (!error.isEmpty())
             qv::QvMessageBox(error);

@@ -795,6 +795,57 @@ TEST_F(SpectrogramPaneTest, StereoFiltersStopOnEscapeLeavingTheSound)
     EXPECT_EQ(midi->m_nLowCutHz, uint32_t(View().m_waveletSettings.secondPhaseFreq - 1));
 }
 
+// While "Filters" plays the sound through the filter, another sound opened into the window is kept as
+// it was loaded and its box shows it unfiltered; a window closed meanwhile ends the filtering
+// without touching anything else, and the page answers for the window left in front.
+TEST_F(SpectrogramPaneTest, StereoFiltersLeaveASoundOpenedOrAWindowClosedDuringThePasses)
+{
+    const QString other = m_dir + QStringLiteral("/other.wav");
+    const std::vector<int16_t> otherSamples =
+        testkit::Interleave(testkit::Sine(700.0, 1.5, 22050), testkit::Sine(900.0, 1.5, 22050));
+    ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), otherSamples, 22050, 2));
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "window closed" : "sound opened");
+        CSplitFrame* frame = m_frame->OpenSplitFrame();
+        ASSERT_NE(frame, nullptr);
+        QPointer<CQuavelonDoc> doc = frame->GetDocument();
+        QString path = m_dir + QStringLiteral("/stereo.wav");
+        ASSERT_TRUE(testkit::WriteWave16(
+            path.toStdString(), testkit::Interleave(testkit::Sine(300.0, 1.0, 22050), testkit::Sine(500.0, 1.0, 22050)),
+            22050, 2));
+        ASSERT_TRUE(doc->OpenSoundByPath(path));
+        ASSERT_EQ(GetActiveQuavelonDoc(), doc.data());
+        CPageSpectro* page = OpenSpectroPage();
+        ASSERT_NE(page, nullptr);
+        bool acted = false;
+        QTimer::singleShot(300, page, [&] {
+            acted = true;
+            if (close) {
+                frame->close();
+            } else {
+                QString path = other;
+                EXPECT_TRUE(doc->OpenSoundByPath(path));
+            }
+        });
+        ClickFilters(page, true);
+        ASSERT_TRUE(acted);
+        auto* box = page->findChild<QCheckBox*>(QStringLiteral("IDC_1122"));
+        if (close) {
+            RunEventsUntil([&] { return doc.isNull(); });
+            EXPECT_TRUE(doc.isNull());
+            QApplication::processEvents();
+            CQuavelonDoc* front = GetActiveQuavelonDoc();
+            EXPECT_EQ(box->isChecked(), front && front->m_bStereoFilters != 0);
+            continue;
+        }
+        ASSERT_FALSE(doc.isNull());
+        EXPECT_EQ(doc->m_bStereoFilters, 0);
+        EXPECT_FALSE(box->isChecked());
+        const auto* p = reinterpret_cast<const int16_t*>(doc->m_audio.Samples());
+        EXPECT_EQ(std::vector<int16_t>(p, p + otherSamples.size()), otherSamples);
+    }
+}
+
 // After "Filters" the MIDI page's own filtered Play plays the sound in front, in each window: the
 // page shows the band "Filters" left (63..65 Hz around the first phase frequency 64 Hz), and with a
 // wider band chosen on its sliders its "Play" hears the whole of the front window's filtered sound on
