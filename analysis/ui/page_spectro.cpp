@@ -1364,8 +1364,9 @@ void CPageSpectro::OnStereoFilters(bool on)
     if (doc)
         doc->m_bStereoFilters = FilteredSoundOf(doc) != nullptr;
     showState();
-    // The layer pane is drawn again where it stands.
-    if (CWaveView* layers = GetActiveLayerView())
+    // The layer pane of the filtered document (another window may have come in front while the
+    // passes played) is drawn again where it stands.
+    if (CWaveView* layers = doc ? doc->LayerView() : nullptr)
         layers->update();
     if (changed && doc && doc->AnalysisView())
         doc->AnalysisView()->RefreshPane();
