@@ -756,6 +756,32 @@ TEST_F(SpectrogramPaneTest, StereoFiltersPassEachChannelThroughTheMidiFilterBand
     EXPECT_LT(ToneAmplitude(p, 1, from, to, 64.0, kRate), 0.02 * right96);
     EXPECT_LT(ToneAmplitude(p, 0, from, to, 1024.0, kRate), 0.02 * left64);
     EXPECT_LT(ToneAmplitude(p, 0, from, to, 96.0, kRate), 0.02 * left64);
+    // The zero crossings and peaks are those of the filtered channels: an upward zero crossing
+    // (kind 1) once a period, 128 samples of the 64 Hz left tone and 85.3 of the 96 Hz right one;
+    // each match pairs a left event with a later right one of the same kind.
+    const CPageSpectro::FilteredSound* kept = page->FilteredSoundOf(&Doc());
+    ASSERT_NE(kept, nullptr);
+    auto expectPeriod = [&](const std::vector<WAVEPOSITION>& events, double period, const char* side) {
+        int32_t last = -1;
+        int spans = 0;
+        for (const WAVEPOSITION& e : events) {
+            if (e.kind != 1 || e.index < int32_t(from) || e.index >= int32_t(to))
+                continue;
+            if (last >= 0) {
+                EXPECT_NEAR(e.index - last, period, 3.0) << side << " at " << e.index;
+                ++spans;
+            }
+            last = e.index;
+        }
+        EXPECT_GT(spans, 0) << side;
+    };
+    expectPeriod(kept->events.left, 128.0, "left");
+    expectPeriod(kept->events.right, double(kRate) / 96.0, "right");
+    ASSERT_FALSE(kept->events.matches.empty());
+    for (const DIFFPHASE& m : kept->events.matches) {
+        ASSERT_LT(size_t(m.left), kept->events.left.size());
+        EXPECT_GE(m.lag, 0);
+    }
 
     ClickFilters(page, false);
     EXPECT_EQ(Doc().m_bStereoFilters, 0);
