@@ -821,17 +821,29 @@ TEST_F(SpectrogramPaneTest, StereoFiltersStopOnEscapeLeavingTheSound)
     EXPECT_EQ(midi->m_nLowCutHz, uint32_t(View().m_waveletSettings.secondPhaseFreq - 1));
 }
 
-// While "Filters" plays the sound through the filter, another sound opened into the window is kept as
-// it was loaded and its box shows it unfiltered; a window closed meanwhile ends the filtering
-// without touching anything else, and the page answers for the window left in front.
-TEST_F(SpectrogramPaneTest, StereoFiltersLeaveASoundOpenedOrAWindowClosedDuringThePasses)
+// While "Filters" plays the sound through the filter: another sound opened into the window is kept as
+// it was loaded and its box shows it unfiltered; another window brought to the front keeps its own
+// sound, the filtered window still gets its filtered channels, and the box shows the window in
+// front; a window closed meanwhile ends the filtering without touching anything else.
+TEST_F(SpectrogramPaneTest, StereoFiltersHoldTheirWindowWhileThePassesPlay)
 {
     const QString other = m_dir + QStringLiteral("/other.wav");
     const std::vector<int16_t> otherSamples =
         testkit::Interleave(testkit::Sine(700.0, 1.5, 22050), testkit::Sine(900.0, 1.5, 22050));
     ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), otherSamples, 22050, 2));
-    for (const bool close : {false, true}) {
-        SCOPED_TRACE(close ? "window closed" : "sound opened");
+    // The fixture's own window holds a stereo sound that is never filtered.
+    LoadStereo(testkit::Sine(200.0, 1.0, 22050), testkit::Sine(400.0, 1.0, 22050), 22050);
+    CQuavelonDoc& bystander = Doc();
+    CSplitFrame* bystanderFrame = GetActiveSplitFrame();
+    ASSERT_NE(bystanderFrame, nullptr);
+    auto samples = [](const CQuavelonDoc& d) {
+        const auto* p = reinterpret_cast<const int16_t*>(d.m_audio.Samples());
+        return std::vector<int16_t>(p, p + 2 * d.m_audio.ReadableFrames());
+    };
+    const std::vector<int16_t> bystanderSamples = samples(bystander);
+    enum Action { OpenSound, OtherWindowInFront, CloseWindow };
+    for (const Action action : {OpenSound, OtherWindowInFront, CloseWindow}) {
+        SCOPED_TRACE(action == OpenSound ? "sound opened" : action == CloseWindow ? "window closed" : "other window");
         CSplitFrame* frame = m_frame->OpenSplitFrame();
         ASSERT_NE(frame, nullptr);
         QPointer<CQuavelonDoc> doc = frame->GetDocument();
@@ -841,22 +853,27 @@ TEST_F(SpectrogramPaneTest, StereoFiltersLeaveASoundOpenedOrAWindowClosedDuringT
             22050, 2));
         ASSERT_TRUE(doc->OpenSoundByPath(path));
         ASSERT_EQ(GetActiveQuavelonDoc(), doc.data());
+        const std::vector<int16_t> loaded = samples(*doc);
         CPageSpectro* page = OpenSpectroPage();
         ASSERT_NE(page, nullptr);
         bool acted = false;
         QTimer::singleShot(300, page, [&] {
             acted = true;
-            if (close) {
+            if (action == CloseWindow) {
                 frame->close();
-            } else {
+            } else if (action == OpenSound) {
                 QString path = other;
                 EXPECT_TRUE(doc->OpenSoundByPath(path));
+            } else {
+                m_frame->MdiArea()->setActiveSubWindow(bystanderFrame);
             }
         });
         ClickFilters(page, true);
         ASSERT_TRUE(acted);
         auto* box = page->findChild<QCheckBox*>(QStringLiteral("IDC_1122"));
-        if (close) {
+        EXPECT_EQ(samples(bystander), bystanderSamples);
+        EXPECT_EQ(bystander.m_bStereoFilters, 0);
+        if (action == CloseWindow) {
             RunEventsUntil([&] { return doc.isNull(); });
             EXPECT_TRUE(doc.isNull());
             QApplication::processEvents();
@@ -865,10 +882,17 @@ TEST_F(SpectrogramPaneTest, StereoFiltersLeaveASoundOpenedOrAWindowClosedDuringT
             continue;
         }
         ASSERT_FALSE(doc.isNull());
-        EXPECT_EQ(doc->m_bStereoFilters, 0);
-        EXPECT_FALSE(box->isChecked());
-        const auto* p = reinterpret_cast<const int16_t*>(doc->m_audio.Samples());
-        EXPECT_EQ(std::vector<int16_t>(p, p + otherSamples.size()), otherSamples);
+        if (action == OpenSound) {
+            EXPECT_EQ(doc->m_bStereoFilters, 0);
+            EXPECT_FALSE(box->isChecked());
+            EXPECT_EQ(samples(*doc), otherSamples);
+        } else {
+            ASSERT_EQ(GetActiveQuavelonDoc(), &bystander);
+            EXPECT_FALSE(box->isChecked());
+            EXPECT_EQ(doc->m_bStereoFilters, 1);
+            EXPECT_NE(samples(*doc), loaded);
+        }
+        m_frame->MdiArea()->setActiveSubWindow(bystanderFrame);
     }
 }
 
