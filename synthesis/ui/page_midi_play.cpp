@@ -52,10 +52,12 @@ private:
     int64_t m_last = -1;
 };
 
-// Sample values of channel 0 of frames [begin, end) as 16-bit.
+// Sample values of the analysed channel of frames [begin, end) as 16-bit: the channel the
+// resynthesis reads, so that every filter type plays the same channel.
 std::vector<int16_t> ReadSamples(const CAudioBuffer& audio, uint32_t begin, uint32_t end)
 {
-    const PcmChannelView view = audio.ChannelView(0);
+    const uint32_t channel = audio.m_nChannels > 1 ? std::min(audio.m_nAnalysisChannel, audio.m_nChannels - 1) : 0;
+    const PcmChannelView view = audio.ChannelView(channel);
     std::vector<int16_t> out;
     out.reserve(end - begin);
     for (uint32_t k = begin; k < end; ++k)
