@@ -36,6 +36,8 @@ bool CResynthesisEngine::Prepare(CAudioBuffer& audio, const std::vector<SEGMENTI
     m_settings.m_nSpeedPercent = std::clamp(settings.m_nSpeedPercent, kMinSpeed, kMaxSpeed);
     m_samples = audio.Samples();
     m_nChannels = audio.m_nChannels;
+    // The channel heard is the one analysed (the pane's Fo and marks come from it too).
+    m_nInputChannel = std::min<uint32_t>(audio.m_nAnalysisChannel, m_nChannels - 1);
     m_nBytesPerSample = audio.m_nBytesPerSample;
     m_nValidFrames = valid;
     m_nRate = audio.m_nSampleRate;
@@ -188,7 +190,7 @@ int CResynthesisEngine::Sample(int64_t frame) const
 {
     if (frame < 0 || frame >= int64_t(m_nValidFrames))
         return 0;
-    const uint8_t* p = m_samples + size_t(frame) * m_nChannels * m_nBytesPerSample;
+    const uint8_t* p = m_samples + (size_t(frame) * m_nChannels + m_nInputChannel) * m_nBytesPerSample;
     if (m_nBytesPerSample == 1)
         return (int(p[0]) - 128) * 256;
     int16_t s;

@@ -90,9 +90,9 @@ public:
     static constexpr int kMinSpeed = 10;
     static constexpr int kMaxSpeed = 1000;
 
-    // Sets up the resynthesis of input frames [start, end) of `audio` (clamped to the sound). The
-    // segments are copied; the sound must stay in place until the engine is done with it. False with
-    // a message when there is no sound, the range is empty, or the MIDI voice has no locked range.
+    // Sets up the resynthesis of input frames [start, end) of `audio` (clamped to the sound), read from
+    // its analysis channel (m_nAnalysisChannel). The segments are copied; the sound must stay in place
+    // until the engine is done with it. False with a message when there is no sound, the range is empty, or the MIDI voice has no locked range.
     // Output sample 0 is input frame `start`: at the speed s the output lasts (end - start) x 100 / s.
     bool Prepare(CAudioBuffer& audio, const std::vector<SEGMENTITEM>& segments, const RESYNTHESISSETTINGS& settings,
                  uint32_t start, uint32_t end, QString* error = nullptr);
@@ -157,6 +157,7 @@ private:
     // The sound, read on the first channel.
     const uint8_t* m_samples = nullptr;
     uint32_t m_nChannels = 1, m_nBytesPerSample = 2, m_nValidFrames = 0, m_nRate = 22050;
+    uint32_t m_nInputChannel = 0; // the channel read: the sound's analysis channel
     uint32_t m_nStep = 1;      // analysis frame step
     uint32_t m_nFrameSize = 0; // analysis frame size
 

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "analysis/transforms.h"
@@ -33,6 +34,8 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/links/align_link.h"
 #include "app/ui/links/lens_link.h"
+#include "app/ui/links/midi_filter_link.h"
+#include "app/main_frame_edits.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "display/spectrum_section.h"
@@ -1254,56 +1257,119 @@ CPageSpectro::FilteredSound* CPageSpectro::FilteredSoundOf(const CQuavelonDoc* d
     return nullptr;
 }
 
+void CPageSpectro::RestoreKeptFrames(CQuavelonDoc& doc, std::vector<uint32_t>& original)
+{
+    // The kept frames stand in the main frame's work array while it gives them back; what the
+    // work array held for the user's own edits is there again afterwards.
+    CMainFrameEdits* edits = CAudioBuffer::MainFrameEdits();
+    if (!edits)
+        return;
+    std::swap(edits->m_editDwords, original);
+    doc.m_audio.RestoreStereoFromWorkArray();
+    std::swap(edits->m_editDwords, original);
+}
+
+bool CPageSpectro::FilterStereoChannels(CQuavelonDoc& doc)
+{
+    IMidiFilterLink* midi = Link<IMidiFilterLink>();
+    CQuavelonView* view = View();
+    CAudioBuffer& a = doc.m_audio;
+    const size_t frames = a.ReadableFrames();
+    if (!midi || !view || frames == 0)
+        return false;
+    const WaveletSettings& w = view->m_waveletSettings;
+    const uint32_t f1 = uint32_t(std::max(0, w.firstPhaseFreq));
+    const uint32_t f2 = uint32_t(std::max(0, w.secondPhaseFreq));
+    FilteredSound kept;
+    kept.doc = &doc;
+    kept.original.resize(frames);
+    std::memcpy(kept.original.data(), a.Samples(), frames * 4);
+    const uint64_t revision = a.GetSampleRevision();
+    const uint32_t savedChannel = a.m_nAnalysisChannel;
+    if (auto* align = Link<IAlignPageLink>())
+        align->SetResynthesisMethod(2);
+
+    // Each channel through the MIDI page's filter as a band of +-1 Hz: the left one (analysis
+    // channel 0) around f2 for the right channel, the right one (analysis channel 1) around f1 for
+    // the left channel. Both passes read the sound as it was: the blocks are written once both exist.
+    const QPointer<CQuavelonDoc> guard(&doc);
+    const struct {
+        uint32_t hz, channel;
+    } passes[2] = {{f2, 0}, {f1, 1}};
+    std::vector<uint8_t> blocks[2];
+    m_bFilteringStereo = true;
+    bool done = true;
+    for (int k = 0; k < 2 && done; ++k) {
+        midi->SwitchOnBandFilter(passes[k].hz > 0 ? passes[k].hz - 1 : 0, passes[k].hz + 1);
+        a.m_nAnalysisChannel = passes[k].channel;
+        done = midi->PlayThroughFilter(doc, 0, a.m_nValidFrames);
+        // The playback pumps events: the window may have closed or the sound been edited meanwhile.
+        if (!guard)
+            return m_bFilteringStereo = false;
+        done = done && a.GetSampleRevision() == revision && !a.m_resynthBuffer.empty();
+        blocks[k].swap(a.m_resynthBuffer);
+    }
+    m_bFilteringStereo = false;
+    if (!done) {
+        // Stopped (Escape, Stop, no output): nothing was written, the analysed channel is the user's.
+        a.m_nAnalysisChannel = savedChannel;
+        return false;
+    }
+    a.m_resynthBuffer.swap(blocks[0]);
+    a.WriteChannelFromMonoBuffer(0); // 0: the right channel
+    a.m_resynthBuffer.swap(blocks[1]);
+    a.WriteChannelFromMonoBuffer(1); // non-zero: the left channel
+    std::vector<uint8_t>().swap(a.m_resynthBuffer);
+    kept.events = AnalyseStereoEvents(reinterpret_cast<const int16_t*>(a.Samples()), a.ReadableFrames());
+    kept.revision = a.GetSampleRevision();
+    m_filteredSounds.push_back(std::move(kept));
+    return true;
+}
+
 void CPageSpectro::OnStereoFilters(bool on)
 {
-    CQuavelonDoc* doc = Doc();
+    // The filtering plays the sound and pumps events: the window may close or another come in front
+    // meanwhile, so the document is held by a guard and the box shows the document in front.
+    const QPointer<CQuavelonDoc> doc = Doc();
     if (!doc)
         return;
-    CAudioBuffer& a = doc->m_audio;
-    auto showState = [this, doc] {
+    auto showState = [this] {
+        const CQuavelonDoc* front = Doc();
         if (m_checkFilters) {
             const QSignalBlocker block(m_checkFilters);
-            m_checkFilters->setChecked(doc->m_bStereoFilters != 0);
+            m_checkFilters->setChecked(front && front->m_bStereoFilters != 0);
         }
     };
-    if (a.m_nChannels < 2 || a.m_nBytesPerSample != 2 || !a.Samples()) {
-        // Only a 16-bit stereo sound is filtered; the check shows that nothing was.
+    CAudioBuffer& a = doc->m_audio;
+    // Only a 16-bit two-channel sound is filtered, the sound whose samples can come back; and a
+    // click while the passes run is refused.
+    if (m_bFilteringStereo || a.m_nChannels != 2 || a.m_nBytesPerSample != 2 || !a.Samples()) {
         showState();
         return;
     }
-    auto* samples = reinterpret_cast<int16_t*>(a.Samples());
-    const size_t frames = a.ReadableFrames();
     bool changed = false;
     FilteredSound* kept = FilteredSoundOf(doc);
     if (on && !kept) {
-        FilteredSound f;
-        f.doc = doc;
-        const WaveletSettings& w = View() ? View()->m_waveletSettings : WaveletSettings();
-        changed = f.filter.Apply(samples, frames, a.m_nSampleRate, w.firstPhaseFreq, w.secondPhaseFreq);
-        if (changed) {
-            a.NoteSamplesChanged();
-            f.revision = a.GetSampleRevision();
-            m_filteredSounds.push_back(std::move(f));
-        }
+        changed = FilterStereoChannels(*doc);
     } else if (!on && kept) {
         // The kept samples go back only onto the filtered sound itself, never onto a sound that
         // was edited or loaded since.
-        if (a.GetSampleRevision() == kept->revision)
-            changed = kept->filter.Restore(samples, frames);
-        if (changed)
-            a.NoteSamplesChanged();
-        std::erase_if(m_filteredSounds, [doc](const FilteredSound& f) { return f.doc == doc; });
+        if (a.GetSampleRevision() == kept->revision && a.ReadableFrames() == kept->original.size()) {
+            RestoreKeptFrames(*doc, kept->original);
+            changed = true;
+        }
+        CQuavelonDoc* d = doc;
+        std::erase_if(m_filteredSounds, [d](const FilteredSound& f) { return f.doc == d; });
     }
-    doc->m_bStereoFilters = FilteredSoundOf(doc) != nullptr;
+    if (doc)
+        doc->m_bStereoFilters = FilteredSoundOf(doc) != nullptr;
     showState();
-    if (auto* align = Link<IAlignPageLink>(); align && doc->m_bStereoFilters)
-        align->SetResynthesisMethod(2);
-    if (changed) {
-        if (CWaveView* layers = GetActiveLayerView())
-            layers->update();
-        if (View())
-            View()->RefreshPane();
-    }
+    // The layer pane of the filtered document (another window may have come in front while the
+    // passes played) is drawn again where it stands.
+    if (CWaveView* layers = doc ? doc->LayerView() : nullptr)
+        layers->update();
+    if (changed && doc && doc->AnalysisView())
+        doc->AnalysisView()->RefreshPane();
 }
 
 // ---------------------------------------------------------------------------------------------

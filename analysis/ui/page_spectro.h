@@ -68,8 +68,10 @@ public:
     int m_nOffReturnDelayMs = 200;
     // "Default": the spectrogram settings back to their defaults.
     void OnDefault();
-    // "Filters": each channel of a 16-bit stereo sound becomes a narrow band of the other around a
-    // phase frequency; unchecked, the samples kept when it was checked come back.
+    // "Filters": the right channel of a 16-bit stereo sound becomes the left one through the MIDI
+    // page's filter as a 2 Hz band around the second phase frequency, played through the
+    // resynthesis player, and the left channel the right one around the first; unchecked, the
+    // samples kept when it was checked come back.
     void OnStereoFilters(bool on);
     // "Align with F0 scale" checked: the spectrogram's frequency scale is lined up with the Fo
     // curve's; unchecked: the scales and frame size saved when it was checked come back.
@@ -144,15 +146,23 @@ public:
     int m_nSectionsDrawn = 0;
 
     // The samples "Filters" replaced, kept per document: they go back only onto that document's
-    // sound, and only while it holds the samples the filtering left (its sample revision).
+    // sound, and only while it holds the samples the filtering left (its sample revision). The
+    // matched zero crossings and peaks of the filtered channels go with them.
     struct FilteredSound {
         QPointer<CQuavelonDoc> doc;
         uint64_t revision = 0;
-        CStereoBandFilter filter;
+        std::vector<uint32_t> original; // the stereo frames before the filtering
+        StereoEvents events;
     };
     std::vector<FilteredSound> m_filteredSounds;
     // The kept samples of a document (null when it has none).
     FilteredSound* FilteredSoundOf(const CQuavelonDoc* doc);
+    // The two passes of "Filters" over a 16-bit stereo sound; false, the sound as it was, when a
+    // pass could not run or Escape or Stop ended it.
+    bool FilterStereoChannels(CQuavelonDoc& doc);
+    // Gives a document its kept stereo frames back through the main frame's work array.
+    static void RestoreKeptFrames(CQuavelonDoc& doc, std::vector<uint32_t>& original);
+    bool m_bFilteringStereo = false; // the two passes run (a click on the box meanwhile is refused)
     int m_bAlignedWithFoScale = 0;
     SpectroScaleFields m_savedScale; // the fields before the alignment
 

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <vector>
 
+#include "app/ui/link_registry.h"
+#include "app/ui/links/midi_filter_link.h"
 #include "app/ui/setup_page.h"
 #include "synthesis/midi_notes.h"
 
@@ -25,7 +27,7 @@ struct RESYNTHESISSETTINGS;
 // The 128 General MIDI program names, in program order.
 extern const char* const kGeneralMidiInstruments[128];
 
-class CPageMidi : public CSetupPage {
+class CPageMidi : public CSetupPage, public IMidiFilterLink {
     Q_OBJECT
 public:
     explicit CPageMidi(QWidget* parent = nullptr);
@@ -121,6 +123,11 @@ public:
     // panes' image beside it; false (with a message) when nothing was written.
     bool SaveFilteredTo(const QString& path);
     bool SaveFiltered();
+    // The Spectro page's stereo filtering (IMidiFilterLink): the filter as a "Phase" band, and a
+    // pass of a sound's analysis channel through the resynthesis player with the filter switched on
+    // (m_bFilteredPlayback set while it runs), its output kept in the sound's processed block.
+    void SwitchOnBandFilter(uint32_t lowHz, uint32_t highHz) override;
+    bool PlayThroughFilter(CQuavelonDoc& doc, uint32_t begin, uint32_t end) override;
     // "Save" of the sound tools: the shown range resynthesised with the Synthesis page's parameter
     // segments as a WAVE file, with the panes' image beside it.
     bool SaveSynthesized();
@@ -173,4 +180,5 @@ private:
     QButtonGroup* m_scopes = nullptr;
     QButtonGroup* m_filterTypes = nullptr;
     QButtonGroup* m_passTypes = nullptr;
+    CLinkOffer<IMidiFilterLink> m_filterLinkOffer{this};
 };

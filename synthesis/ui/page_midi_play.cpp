@@ -1,10 +1,13 @@
 // The MIDI page's runs: the notes of the shown Fo built from the analysis pane's columns, played
 // through the General MIDI synthesizer or written as a MIDI file, and the filtered playback. Every
 // sound is rendered first and played through the program's own sound output with following cursors.
+#include <cstring>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 #include "analysis/frame_engine.h"
 #include "app/ui/active_panes.h"
@@ -43,15 +46,18 @@ public:
     }
 
 private:
-    CQuavelonView* m_view;
-    CWaveView* m_layers;
+    // The playback pumps events: a window closed meanwhile takes its panes with it.
+    QPointer<CQuavelonView> m_view;
+    QPointer<CWaveView> m_layers;
     int64_t m_last = -1;
 };
 
-// Sample values of channel 0 of frames [begin, end) as 16-bit.
+// Sample values of the analysed channel of frames [begin, end) as 16-bit: the channel the
+// resynthesis reads, so that every filter type plays the same channel.
 std::vector<int16_t> ReadSamples(const CAudioBuffer& audio, uint32_t begin, uint32_t end)
 {
-    const PcmChannelView view = audio.ChannelView(0);
+    const uint32_t channel = audio.m_nChannels > 1 ? std::min(audio.m_nAnalysisChannel, audio.m_nChannels - 1) : 0;
+    const PcmChannelView view = audio.ChannelView(channel);
     std::vector<int16_t> out;
     out.reserve(end - begin);
     for (uint32_t k = begin; k < end; ++k)
@@ -289,6 +295,67 @@ bool CPageMidi::PlayFiltered()
                 &error);
     cursor.MoveTo(-1);
     m_bFilteredPlayback = 0;
+    return true;
+}
+
+void CPageMidi::SwitchOnBandFilter(uint32_t lowHz, uint32_t highHz)
+{
+    m_nFilterType = FILTERDESIGN_PHASE;
+    m_nLowCutHz = std::min(lowHz, highHz);
+    m_nHighCutHz = std::max(lowHz, highHz);
+    // The band-pass command keeps both edges and shows them, the type and the preset readout.
+    OnPassType(FILTERPASS_BAND);
+}
+
+bool CPageMidi::PlayThroughFilter(CQuavelonDoc& doc, uint32_t begin, uint32_t end)
+{
+    CAudioBuffer& audio = doc.m_audio;
+    std::vector<uint8_t>().swap(audio.m_resynthBuffer);
+    if (m_bFilteredPlayback || end <= begin)
+        return false;
+    // The playback pumps events: the document's window may be closed before it ends.
+    const QPointer<CQuavelonDoc> guard(&doc);
+    m_bFilteredPlayback = 1;
+    RESYNTHESISOUTPUT output;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool rendered = RenderResynthesis(audio, {}, FilterSettings(doc), begin, end, output, &error) &&
+                          !output.samples.empty();
+    QApplication::restoreOverrideCursor();
+    bool heardAll = false;
+    if (rendered) {
+        CursorMover cursor(doc.AnalysisView(), GetActiveLayerView());
+        uint64_t heard = 0;
+        const bool played = PlaySamples(
+            audio.m_nOutputDevice, output.samples, audio.m_nSampleRate,
+            [&](uint64_t h) {
+                heard = h;
+                if (h < output.sourceFrames.size())
+                    cursor.MoveTo(int64_t(output.sourceFrames[h]));
+            },
+            &error);
+        cursor.MoveTo(-1);
+        // Escape or Stop leave the playback short of its end.
+        heardAll = played && heard >= output.samples.size();
+    }
+    m_bFilteredPlayback = 0;
+    if (!guard)
+        return false;
+    if (!heardAll) {
+        if (!error.isEmpty())
+            qv::QvMessageBox(error);
+        return false;
+    }
+    // The processed block in the sound's sample width: 16-bit as computed, 8-bit offset by 128.
+    std::vector<uint8_t>& block = audio.m_resynthBuffer;
+    if (audio.m_nBytesPerSample == 2) {
+        block.resize(output.samples.size() * 2);
+        std::memcpy(block.data(), output.samples.data(), block.size());
+    } else {
+        block.resize(output.samples.size());
+        for (size_t i = 0; i < output.samples.size(); ++i)
+            block[i] = uint8_t((output.samples[i] >> 8) + 128);
+    }
     return true;
 }
 

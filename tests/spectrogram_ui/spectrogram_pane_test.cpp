@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -14,11 +15,17 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QKeyEvent>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 
 #include "alignment/ui/page_align.h"
+#include "platform/long_operation.h"
+#include "platform/message_box.h"
+#include "platform/wave_device.h"
+#include "synthesis/ui/page_midi.h"
 #include "analysis/ui/page_spectro.h"
 #include "app/ui/app_commands.h"
 #include "app/ui/active_panes.h"
@@ -44,10 +51,43 @@ bool RunEventsUntil(const std::function<bool()>& done)
     }
     return true;
 }
+
+// Amplitude of the component at hz in frames [from, to) of one channel of interleaved 16-bit stereo.
+double ToneAmplitude(const int16_t* interleaved, int channel, size_t from, size_t to, double hz, int rate)
+{
+    double re = 0.0, im = 0.0;
+    for (size_t i = from; i < to; ++i) {
+        const double x = interleaved[2 * i + size_t(channel)];
+        const double phase = 2.0 * M_PI * hz * double(i) / rate;
+        re += x * std::cos(phase);
+        im += x * std::sin(phase);
+    }
+    return 2.0 * std::hypot(re, im) / double(to - from);
+}
+
+// The sum of two equally long signals.
+std::vector<int16_t> Mix(const std::vector<int16_t>& a, const std::vector<int16_t>& b)
+{
+    std::vector<int16_t> out(a.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        out[i] = int16_t(a[i] + b[i]);
+    return out;
+}
 } // namespace
 
 class SpectrogramPaneTest : public PaneTest {
 public:
+    void SetUp() override
+    {
+        PaneTest::SetUp();
+        // "Filters" plays the sound through the resynthesis player: nothing is heard.
+        qv::SelectOutputDevice(QStringLiteral("null"));
+    }
+    void TearDown() override
+    {
+        qv::SelectOutputDevice(QString());
+        PaneTest::TearDown();
+    }
     void ShowOnlySpectrogram(int mode)
     {
         View().SpectroMode = mode;
@@ -664,6 +704,306 @@ TEST_F(SpectrogramPaneTest, StereoFiltersStoreTheFlagAndRestoreOnlyTheFilteredSo
     EXPECT_EQ(Doc().m_bStereoFilters, 0);
 }
 
+// "Filters" through the program's own filter and player: with the phase frequencies at 64 Hz (first)
+// and 96 Hz (second), the right channel becomes the left one through the MIDI page's "Phase" band
+// 95..97 Hz and the left channel the right one through the band 63..65 Hz; the Align page's method is
+// the phase vocoder (2) and the MIDI page shows the last band. Each channel holds a tone of its own
+// in the band and one at 1024 Hz outside it, all on exact bins of the vocoder at 8192 Hz.
+TEST_F(SpectrogramPaneTest, StereoFiltersPassEachChannelThroughTheMidiFilterBand)
+{
+    constexpr int kRate = 8192;
+    LoadStereo(Mix(testkit::Sine(96.0, 1.0, kRate, 1500.0), testkit::Sine(1024.0, 1.0, kRate, 1500.0)),
+               Mix(testkit::Sine(64.0, 1.0, kRate, 1500.0), testkit::Sine(1024.0, 1.0, kRate, 1500.0)), kRate);
+    View().SpectroFMax = 100; // the phase sliders reach 100 Hz
+    CPageSpectro* page = OpenSpectroPage();
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    auto* midi = m_frame->GetPageAs<CPageMidi>(PAGE_MIDI);
+    ASSERT_TRUE(page && align && midi);
+    align->SetResynthesisMethod(0);
+    midi->m_nFilterType = 3; // "Whisper"
+    midi->m_nPassType = 0;
+    CAudioBuffer& a = Doc().m_audio;
+    const auto* p = reinterpret_cast<const int16_t*>(a.Samples());
+    const std::vector<int16_t> original(p, p + 2 * a.ReadableFrames());
+
+    auto* twoChannels = page->findChild<QCheckBox*>(QStringLiteral("IDC_1121"));
+    ASSERT_NE(twoChannels, nullptr);
+    twoChannels->click();
+    auto* first = page->findChild<QSlider*>(QStringLiteral("IDC_158"));
+    auto* second = page->findChild<QSlider*>(QStringLiteral("IDC_159"));
+    ASSERT_TRUE(first && second);
+    first->setValue(64);
+    second->setValue(96);
+    ClickFilters(page, true);
+
+    EXPECT_EQ(Doc().m_bStereoFilters, 1);
+    EXPECT_TRUE(page->findChild<QCheckBox*>(QStringLiteral("IDC_1122"))->isChecked());
+    EXPECT_EQ(align->m_nResynthesisMethod, 2);
+    EXPECT_EQ(midi->m_nFilterType, 0u);
+    EXPECT_EQ(midi->m_nPassType, 1);
+    EXPECT_EQ(midi->m_nLowCutHz, 63u);
+    EXPECT_EQ(midi->m_nHighCutHz, 65u);
+    EXPECT_EQ(midi->m_bFilteredPlayback, 0); // on only while the player runs
+    EXPECT_EQ(a.m_nAnalysisChannel, 1u);
+    p = reinterpret_cast<const int16_t*>(a.Samples());
+    const size_t from = kRate / 4, to = 3 * kRate / 4; // away from the ends of the vocoder's output
+    const double right96 = ToneAmplitude(p, 1, from, to, 96.0, kRate);
+    const double left64 = ToneAmplitude(p, 0, from, to, 64.0, kRate);
+    EXPECT_GT(right96, 500.0);
+    EXPECT_GT(left64, 500.0);
+    // Outside the 2 Hz bands nothing passes.
+    EXPECT_LT(ToneAmplitude(p, 1, from, to, 1024.0, kRate), 0.02 * right96);
+    EXPECT_LT(ToneAmplitude(p, 1, from, to, 64.0, kRate), 0.02 * right96);
+    EXPECT_LT(ToneAmplitude(p, 0, from, to, 1024.0, kRate), 0.02 * left64);
+    EXPECT_LT(ToneAmplitude(p, 0, from, to, 96.0, kRate), 0.02 * left64);
+    // The zero crossings and peaks are those of the filtered channels: an upward zero crossing
+    // (kind 1) once a period, 128 samples of the 64 Hz left tone and 85.3 of the 96 Hz right one;
+    // each match pairs a left event with a later right one of the same kind.
+    const CPageSpectro::FilteredSound* kept = page->FilteredSoundOf(&Doc());
+    ASSERT_NE(kept, nullptr);
+    auto expectPeriod = [&](const std::vector<WAVEPOSITION>& events, double period, const char* side) {
+        int32_t last = -1;
+        int spans = 0;
+        for (const WAVEPOSITION& e : events) {
+            if (e.kind != 1 || e.index < int32_t(from) || e.index >= int32_t(to))
+                continue;
+            if (last >= 0) {
+                EXPECT_NEAR(e.index - last, period, 3.0) << side << " at " << e.index;
+                ++spans;
+            }
+            last = e.index;
+        }
+        EXPECT_GT(spans, 0) << side;
+    };
+    expectPeriod(kept->events.left, 128.0, "left");
+    expectPeriod(kept->events.right, double(kRate) / 96.0, "right");
+    ASSERT_FALSE(kept->events.matches.empty());
+    for (const DIFFPHASE& m : kept->events.matches) {
+        ASSERT_LT(size_t(m.left), kept->events.left.size());
+        EXPECT_GE(m.lag, 0);
+    }
+
+    ClickFilters(page, false);
+    EXPECT_EQ(Doc().m_bStereoFilters, 0);
+    p = reinterpret_cast<const int16_t*>(a.Samples());
+    EXPECT_EQ(std::vector<int16_t>(p, p + 2 * a.ReadableFrames()), original);
+}
+
+// Escape while "Filters" plays the sound through the filter: the passes stop, the sound stays as it
+// was, the box and the document show it unfiltered, and the analysed channel is the user's again.
+TEST_F(SpectrogramPaneTest, StereoFiltersStopOnEscapeLeavingTheSound)
+{
+    LoadStereo(testkit::Sine(300.0, 1.0, 22050), testkit::Sine(500.0, 1.0, 22050), 22050);
+    CPageSpectro* page = OpenSpectroPage();
+    ASSERT_NE(page, nullptr);
+    CAudioBuffer& a = Doc().m_audio;
+    a.m_nAnalysisChannel = 1;
+    const auto* p = reinterpret_cast<const int16_t*>(a.Samples());
+    const std::vector<int16_t> original(p, p + 2 * a.ReadableFrames());
+    qv::MessageLog::Clear();
+    // Escape pressed on the page while the first pass plays.
+    QTimer::singleShot(200, page, [page] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(page, &press);
+        QApplication::sendEvent(page, &release);
+    });
+    ClickFilters(page, true);
+    EXPECT_EQ(Doc().m_bStereoFilters, 0);
+    EXPECT_FALSE(page->findChild<QCheckBox*>(QStringLiteral("IDC_1122"))->isChecked());
+    EXPECT_EQ(a.m_nAnalysisChannel, 1u);
+    p = reinterpret_cast<const int16_t*>(a.Samples());
+    EXPECT_EQ(std::vector<int16_t>(p, p + 2 * a.ReadableFrames()), original);
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+    // The first pass had begun (the band around the second phase frequency) and no second one did.
+    auto* midi = m_frame->GetPageAs<CPageMidi>(PAGE_MIDI);
+    ASSERT_NE(midi, nullptr);
+    EXPECT_EQ(midi->m_nLowCutHz, uint32_t(View().m_waveletSettings.secondPhaseFreq - 1));
+}
+
+// While "Filters" plays the sound through the filter: another sound opened into the window is kept as
+// it was loaded and its box shows it unfiltered; another window brought to the front keeps its own
+// sound, the filtered window still gets its filtered channels, and the box shows the window in
+// front; a window closed meanwhile ends the filtering without touching anything else.
+TEST_F(SpectrogramPaneTest, StereoFiltersHoldTheirWindowWhileThePassesPlay)
+{
+    const QString other = m_dir + QStringLiteral("/other.wav");
+    const std::vector<int16_t> otherSamples =
+        testkit::Interleave(testkit::Sine(700.0, 1.5, 22050), testkit::Sine(900.0, 1.5, 22050));
+    ASSERT_TRUE(testkit::WriteWave16(other.toStdString(), otherSamples, 22050, 2));
+    // The fixture's own window holds a stereo sound that is never filtered.
+    LoadStereo(testkit::Sine(200.0, 1.0, 22050), testkit::Sine(400.0, 1.0, 22050), 22050);
+    CQuavelonDoc& bystander = Doc();
+    CSplitFrame* bystanderFrame = GetActiveSplitFrame();
+    ASSERT_NE(bystanderFrame, nullptr);
+    auto samples = [](const CQuavelonDoc& d) {
+        const auto* p = reinterpret_cast<const int16_t*>(d.m_audio.Samples());
+        return std::vector<int16_t>(p, p + 2 * d.m_audio.ReadableFrames());
+    };
+    const std::vector<int16_t> bystanderSamples = samples(bystander);
+    enum Action { OpenSound, OtherWindowInFront, CloseWindow };
+    for (const Action action : {OpenSound, OtherWindowInFront, CloseWindow}) {
+        SCOPED_TRACE(action == OpenSound ? "sound opened" : action == CloseWindow ? "window closed" : "other window");
+        CSplitFrame* frame = m_frame->OpenSplitFrame();
+        ASSERT_NE(frame, nullptr);
+        QPointer<CQuavelonDoc> doc = frame->GetDocument();
+        QString path = m_dir + QStringLiteral("/stereo.wav");
+        ASSERT_TRUE(testkit::WriteWave16(
+            path.toStdString(), testkit::Interleave(testkit::Sine(300.0, 1.0, 22050), testkit::Sine(500.0, 1.0, 22050)),
+            22050, 2));
+        ASSERT_TRUE(doc->OpenSoundByPath(path));
+        ASSERT_EQ(GetActiveQuavelonDoc(), doc.data());
+        const std::vector<int16_t> loaded = samples(*doc);
+        CPageSpectro* page = OpenSpectroPage();
+        ASSERT_NE(page, nullptr);
+        bool acted = false;
+        QTimer::singleShot(300, page, [&] {
+            acted = true;
+            if (action == CloseWindow) {
+                frame->close();
+            } else if (action == OpenSound) {
+                QString path = other;
+                EXPECT_TRUE(doc->OpenSoundByPath(path));
+            } else {
+                m_frame->MdiArea()->setActiveSubWindow(bystanderFrame);
+            }
+        });
+        ClickFilters(page, true);
+        ASSERT_TRUE(acted);
+        auto* box = page->findChild<QCheckBox*>(QStringLiteral("IDC_1122"));
+        EXPECT_EQ(samples(bystander), bystanderSamples);
+        EXPECT_EQ(bystander.m_bStereoFilters, 0);
+        if (action == CloseWindow) {
+            RunEventsUntil([&] { return doc.isNull(); });
+            EXPECT_TRUE(doc.isNull());
+            QApplication::processEvents();
+            CQuavelonDoc* front = GetActiveQuavelonDoc();
+            EXPECT_EQ(box->isChecked(), front && front->m_bStereoFilters != 0);
+            continue;
+        }
+        ASSERT_FALSE(doc.isNull());
+        if (action == OpenSound) {
+            EXPECT_EQ(doc->m_bStereoFilters, 0);
+            EXPECT_FALSE(box->isChecked());
+            EXPECT_EQ(samples(*doc), otherSamples);
+        } else {
+            ASSERT_EQ(GetActiveQuavelonDoc(), &bystander);
+            EXPECT_FALSE(box->isChecked());
+            EXPECT_EQ(doc->m_bStereoFilters, 1);
+            EXPECT_NE(samples(*doc), loaded);
+        }
+        m_frame->MdiArea()->setActiveSubWindow(bystanderFrame);
+    }
+}
+
+// After "Filters" the MIDI page's own filtered Play plays the sound in front, in each window: the
+// page shows the band "Filters" left (63..65 Hz around the first phase frequency 64 Hz), and with a
+// wider band chosen on its sliders its "Play" hears the whole of the front window's filtered sound on
+// the analysed channel (the right one, holding the 96 Hz band of the left channel).
+TEST_F(SpectrogramPaneTest, StereoFiltersLeaveTheMidiPagesPlayWorkingInEachWindow)
+{
+    constexpr int kRate = 8192;
+    auto stereo = [](double seconds) {
+        return testkit::Interleave(
+            Mix(testkit::Sine(96.0, seconds, kRate, 1500.0), testkit::Sine(1024.0, seconds, kRate, 1500.0)),
+            Mix(testkit::Sine(64.0, seconds, kRate, 1500.0), testkit::Sine(1024.0, seconds, kRate, 1500.0)));
+    };
+    QString path = m_dir + QStringLiteral("/first.wav");
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), stereo(1.0), kRate, 2));
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    ShowAll();
+    auto* midi = m_frame->GetPageAs<CPageMidi>(PAGE_MIDI);
+    ASSERT_NE(midi, nullptr);
+    // "Filters" in the window in front, with the phase frequencies at 64 and 96 Hz.
+    auto filterFront = [&] {
+        View().SpectroFMax = 100; // the phase sliders reach 100 Hz
+        CPageSpectro* page = OpenSpectroPage();
+        ASSERT_NE(page, nullptr);
+        auto* twoChannels = page->findChild<QCheckBox*>(QStringLiteral("IDC_1121"));
+        ASSERT_NE(twoChannels, nullptr);
+        if (!twoChannels->isChecked())
+            twoChannels->click();
+        page->findChild<QSlider*>(QStringLiteral("IDC_158"))->setValue(64);
+        page->findChild<QSlider*>(QStringLiteral("IDC_159"))->setValue(96);
+        qv::SelectOutputDevice(QStringLiteral("null"));
+        ClickFilters(page, true);
+        ASSERT_EQ(Doc().m_bStereoFilters, 1);
+    };
+    // The MIDI page's "Play" of the whole sound through a 20..2000 Hz band, heard in a WAVE file.
+    auto playOnMidiPage = [&](const QString& name, bool showsFiltersBand) -> std::vector<int16_t> {
+        if (!m_frame->SetActivePage(PAGE_MIDI))
+            return {};
+        QApplication::processEvents();
+        auto* group = midi->findChild<QGroupBox*>(QStringLiteral("IDC_2595"));
+        auto* low = midi->findChild<QSlider*>(QStringLiteral("filterLow"));
+        auto* high = midi->findChild<QSlider*>(QStringLiteral("filterHigh"));
+        auto* whole = midi->findChild<QAbstractButton*>(QStringLiteral("scopeBuffer"));
+        auto* play = midi->findChild<QPushButton*>(QStringLiteral("filterPlay"));
+        if (!group || !low || !high || !whole || !play)
+            return {};
+        if (!group->isChecked())
+            group->setChecked(true);
+        if (showsFiltersBand) {
+            EXPECT_EQ(low->value(), 63);
+            EXPECT_EQ(high->value(), 65);
+            EXPECT_TRUE(midi->findChild<QAbstractButton*>(QStringLiteral("filterPhase"))->isChecked());
+            EXPECT_TRUE(midi->findChild<QAbstractButton*>(QStringLiteral("passBand"))->isChecked());
+        }
+        whole->click();
+        high->setValue(2000);
+        low->setValue(20);
+        const QString out = m_dir + u'/' + name;
+        qv::SelectOutputDevice(QStringLiteral("file:") + out);
+        qv::MessageLog::Clear();
+        play->click();
+        EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+        EXPECT_EQ(midi->m_bFilteredPlayback, 0);
+        qv::SelectOutputDevice(QStringLiteral("null"));
+        QFile f(out);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = f.readAll();
+        std::vector<int16_t> heard;
+        for (qsizetype i = 44; i + 1 < bytes.size(); i += 2)
+            heard.push_back(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+        return heard;
+    };
+    auto expectBand96 = [](const std::vector<int16_t>& heard, size_t frames) {
+        ASSERT_GE(heard.size(), frames - frames / 8);
+        ASSERT_LE(heard.size(), frames + frames / 8);
+        // The tone of the right channel: only heard, as a mono signal.
+        std::vector<int16_t> asStereo = testkit::Interleave(heard, heard);
+        const size_t from = frames / 4, to = 3 * frames / 4;
+        const double tone = ToneAmplitude(asStereo.data(), 0, from, to, 96.0, kRate);
+        EXPECT_GT(tone, 500.0);
+        EXPECT_LT(ToneAmplitude(asStereo.data(), 0, from, to, 64.0, kRate), 0.05 * tone);
+    };
+
+    filterFront();
+    if (HasFatalFailure())
+        return;
+    CSplitFrame* firstFrame = GetActiveSplitFrame();
+    ASSERT_NE(firstFrame, nullptr);
+    expectBand96(playOnMidiPage(QStringLiteral("first.out.wav"), true), kRate);
+
+    // A second window with a sound half as long: filtered and played on its own.
+    path = m_dir + QStringLiteral("/second.wav");
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), stereo(0.5), kRate, 2));
+    CSplitFrame* secondFrame = m_frame->OpenSplitFrame();
+    ASSERT_NE(secondFrame, nullptr);
+    ASSERT_TRUE(secondFrame->GetDocument()->OpenSoundByPath(path));
+    ASSERT_EQ(GetActiveQuavelonDoc(), secondFrame->GetDocument());
+    filterFront();
+    if (HasFatalFailure())
+        return;
+    expectBand96(playOnMidiPage(QStringLiteral("second.out.wav"), true), kRate / 2);
+
+    // Back in the first window, its own sound is played.
+    m_frame->MdiArea()->setActiveSubWindow(firstFrame);
+    ASSERT_EQ(GetActiveQuavelonDoc(), firstFrame->GetDocument());
+    expectBand96(playOnMidiPage(QStringLiteral("first.again.wav"), false), kRate);
+}
+
 // "Filters" keeps the samples of each document it filtered apart: in a second window with a sound
 // of the same length, unchecking gives back only what was taken from that window's own sound, and
 // each document gets its own samples back.
@@ -729,12 +1069,21 @@ TEST_F(SpectrogramPaneTest, StereoFiltersLeaveAMonoSoundAlone)
     const CAudioBuffer& a = Doc().m_audio;
     const auto* p = reinterpret_cast<const int16_t*>(a.Samples());
     const std::vector<int16_t> before(p, p + a.ReadableFrames());
+    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+    auto* midi = m_frame->GetPageAs<CPageMidi>(PAGE_MIDI);
+    ASSERT_TRUE(align && midi);
+    align->SetResynthesisMethod(0);
+    const uint32_t low = midi->m_nLowCutHz, high = midi->m_nHighCutHz;
     filters->setEnabled(true);
-    filters->setChecked(true);
+    filters->click();
     EXPECT_EQ(Doc().m_bStereoFilters, 0);
     EXPECT_FALSE(filters->isChecked());
     p = reinterpret_cast<const int16_t*>(a.Samples());
     EXPECT_EQ(std::vector<int16_t>(p, p + a.ReadableFrames()), before);
+    // Neither the Align page's method nor the MIDI page's filter is touched.
+    EXPECT_EQ(align->m_nResynthesisMethod, 0);
+    EXPECT_EQ(midi->m_nLowCutHz, low);
+    EXPECT_EQ(midi->m_nHighCutHz, high);
 }
 
 // A loaded sound starts with 60 ms of samples as its LPC frame length: the page's length slider

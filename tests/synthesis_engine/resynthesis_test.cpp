@@ -699,6 +699,35 @@ TEST(PhaseVocoder, SpectrogramImageSetsTheMagnitudes)
     EXPECT_GT(PowerAt(plain.samples, 2000, 2048, 3000.0, rate), 0.1 * PowerAt(plain.samples, 2000, 2048, 500.0, rate));
 }
 
+// The engine reads the sound's analysis channel: of a stereo sound with a 500 Hz tone on the left
+// and a 3000 Hz tone on the right, channel 0 gives the first and channel 1 the second, by both methods.
+TEST(ResynthesisEngine, ReadsTheAnalysisChannel)
+{
+    const int rate = 16000;
+    const std::vector<int16_t> stereo =
+        testkit::Interleave(testkit::Sine(500.0, 1.0, rate, 6000.0), testkit::Sine(3000.0, 1.0, rate, 6000.0));
+    CAudioBuffer b;
+    testkit::FillBuffer(b, stereo, rate, 2);
+    UseOpeningSettings(b);
+    for (int method : {int(RESYNTH_PSOLA), int(RESYNTH_PHASE)}) {
+        for (uint32_t channel : {0u, 1u}) {
+            b.m_nAnalysisChannel = channel;
+            RESYNTHESISSETTINGS s;
+            s.m_nSpeedMethod = method;
+            s.m_bIgnoreParameterSegments = true;
+            RESYNTHESISOUTPUT out;
+            ASSERT_TRUE(RenderResynthesis(b, {}, s, 0, b.m_nValidFrames, out)) << method << " " << channel;
+            ASSERT_GT(out.samples.size(), 8000u);
+            const double p500 = PowerAt(out.samples, 4000, 2048, 500.0, rate);
+            const double p3000 = PowerAt(out.samples, 4000, 2048, 3000.0, rate);
+            if (channel == 0)
+                EXPECT_GT(p500, 100.0 * p3000) << "method " << method;
+            else
+                EXPECT_GT(p3000, 100.0 * p500) << "method " << method;
+        }
+    }
+}
+
 // ---- Playback through the engine with the panes following ----
 
 // Stands in for the panes and the Align page: a zoomed upper pane of 4000 columns showing 1000, a

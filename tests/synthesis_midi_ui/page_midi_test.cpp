@@ -189,6 +189,38 @@ TEST_F(MidiPageTest, EveryFilterTypePlays)
     }
 }
 
+// Of a stereo sound, every filter type plays the analysed channel, the one the resynthesis reads:
+// with a 500 Hz tone on the right and silence on the left, the tone is heard with the right channel
+// analysed and nothing with the left one.
+TEST_F(MidiPageTest, EveryFilterTypePlaysTheAnalysedChannel)
+{
+    const QString sound = QDir(m_dir).filePath(QStringLiteral("stereo.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(
+        sound.toStdString(), testkit::Interleave(testkit::Silence(0.5, kRate), testkit::Sine(500.0, 0.5, kRate, 6000.0)),
+        kRate, 2));
+    QString path = sound;
+    ASSERT_TRUE(Doc().OpenSoundByPath(path));
+    auto* whole = Child<QAbstractButton>("scopeBuffer");
+    auto* play = Child<QPushButton>("filterPlay");
+    ASSERT_TRUE(whole && play);
+    for (int type : {FILTERDESIGN_PHASE, FILTERDESIGN_BUTTERWORTH, FILTERDESIGN_CHEBYSHEV}) {
+        ChooseFilterType(type);
+        ChoosePassType(FILTERPASS_BAND);
+        whole->click();
+        Child<QSlider>("filterHigh")->setValue(3000);
+        Child<QSlider>("filterLow")->setValue(150);
+        for (uint32_t channel : {0u, 1u}) {
+            Doc().m_audio.m_nAnalysisChannel = channel;
+            const QString out = CaptureOutput(QStringLiteral("channel%1_%2.wav").arg(type).arg(channel));
+            play->click();
+            if (channel == 1)
+                EXPECT_GT(Peak(out), 2000) << type;
+            else
+                EXPECT_LT(Peak(out), 100) << type;
+        }
+    }
+}
+
 TEST_F(MidiPageTest, FilterControlsKeepTheirEdges)
 {
     auto* low = Child<QSlider>("filterLow");
