@@ -2,7 +2,10 @@
 // sound and read back; a broken file is refused with a message and the document stays as it was.
 // The layers travel in the alignment body, which the Tables page writes and reads; here the page is
 // checked to carry that body through unchanged.
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -449,4 +452,66 @@ TEST(DataFileTags, LookupsOfTheTaggedTextReaders)
         EXPECT_EQ(CPageTransfer::TagText(text, name, c.start), QString::fromUtf8(c.value));
         EXPECT_EQ(CPageTransfer::TagInt(text, name, c.start), c.number);
     }
+}
+
+// "Force" (22 kHz sampling format) on with the input format 22050 Hz, a data file read beside its
+// 44.1 kHz WAVE through the page's Load button: the sound comes in decoded at 22050 Hz, and the file's sample-indexed items (counted at
+// 44.1 kHz) keep their times: a highlight from 1 s to 2 s, a text item at 1 s and a marker at 0.5 s.
+TEST_F(DataFilePageTest, ForcedTwentyTwoKiloHertzKeepsTheTimesOfTheSampleIndexedItems)
+{
+    const QString wave = QDir(m_dir).filePath(QStringLiteral("fast.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), testkit::Sine(220.0, 3.0, 44100), 44100, 1));
+    const QString data = QDir(m_dir).filePath(QStringLiteral("fast.qv2"));
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\r\n<Quavelux Output file - Version 1.0/>\r\n<audioFilename>fast.wav</audioFilename>\r\n"
+                "<TextItem>\r\n\t<SampleIndex>44100</SampleIndex>\r\n\t<Text>one second</Text>\r\n</TextItem>\r\n"
+                "<Highlight>\r\n\t<Name>word</Name>\r\n\t<StartIndex>44100</StartIndex>\r\n"
+                "\t<EndIndex>88200</EndIndex>\r\n\t<StartTime>1.000</StartTime>\r\n\t<EndTime>2.000</EndTime>\r\n"
+                "</Highlight>\r\n"
+                "<BlueSegmentation>\r\n\t<SegmentationMarker>22050</SegmentationMarker>\r\n"
+                "</BlueSegmentation>\r\n");
+    }
+    auto* force = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1709"));
+    ASSERT_NE(force, nullptr);
+    if (!force->isChecked())
+        force->click();
+    ASSERT_EQ(m_page->m_bForce22k, 1);
+    // The media loader decodes in the input format chosen on the page: 22050 Hz, 16 bits, mono.
+    auto* unlock = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1672"));
+    auto* format = m_page->findChild<QComboBox*>(QStringLiteral("IDC_1089"));
+    ASSERT_NE(unlock, nullptr);
+    ASSERT_NE(format, nullptr);
+    if (!unlock->isChecked())
+        unlock->click();
+    const int entry = format->findText(QStringLiteral("22050 Hz, 16 bits,  Mono"));
+    ASSERT_GE(entry, 0);
+    format->setCurrentIndex(entry);
+    m_chosen = data;
+    AnswerFileDialogsWithChosen();
+    auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
+    ASSERT_NE(load, nullptr);
+    qv::MessageLog::Clear();
+    load->click();
+    const CAudioBuffer& a = Doc().m_audio;
+    ASSERT_EQ(a.m_nSampleRate, 22050u) << qv::MessageLog::Messages().join(u'\n').toStdString();
+    ASSERT_EQ(a.m_textItems.size(), 1u);
+    EXPECT_EQ(a.m_textItems[0].SampleIndex, 22050);
+    ASSERT_EQ(a.m_highlights.size(), 1u);
+    EXPECT_EQ(a.m_highlights[0].StartIndex, 22050);
+    EXPECT_EQ(a.m_highlights[0].EndIndex, 44100);
+    ASSERT_EQ(a.SegmentationMarks.size(), 1u);
+    EXPECT_EQ(a.SegmentationMarks[0].position, 11025);
+
+    // Without "Force" the WAVE is opened at its own rate and the positions are taken as written.
+    force->click();
+    ASSERT_EQ(m_page->m_bForce22k, 0);
+    Doc().SetModifiedFlag(FALSE);
+    load->click();
+    ASSERT_EQ(a.m_nSampleRate, 44100u);
+    ASSERT_EQ(a.m_highlights.size(), 1u);
+    EXPECT_EQ(a.m_highlights[0].StartIndex, 44100);
+    ASSERT_EQ(a.SegmentationMarks.size(), 1u);
+    EXPECT_EQ(a.SegmentationMarks[0].position, 22050);
 }
