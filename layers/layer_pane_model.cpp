@@ -570,7 +570,9 @@ void CLayerPaneModel::UpdateSelectionSamplesModel()
     // pages) keep those samples: reading the selection does not round it to the screen's pixels.
     if (m_nShownWidth > 0 && m_nSelectionBegin >= m_nShownBegin && m_nSelectionEnd >= m_nShownBegin &&
         m_nSelectionBegin <= n && m_nSelectionEnd <= n) {
-        const auto offset = [&](uint32_t sample) { return int64_t(sample - m_nShownBegin) * P / m_nShownWidth; };
+        const auto offset = [&](uint32_t sample) {
+            return int64_t(sample - m_nShownBegin) * P / m_nShownWidth;
+        };
         int64_t x0 = offset(m_nSelectionBegin), x1 = offset(m_nSelectionEnd);
         if (x0 <= P && x1 <= P) {
             if (m_bRightToLeft) {

@@ -12,7 +12,6 @@
 
 #include "alignment/aligned_text.h"
 #include "app/media_loading.h"
-#include "app/wave_file.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
@@ -25,13 +24,14 @@
 #include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
+#include "app/wave_file.h"
 #include "datafiles/annotation_crop.h"
 #include "datafiles/current_file_names.h"
 #include "datafiles/ui/page_transfer.h"
 #include "layers/segment_time.h"
-#include "app/ui/quavelon_view.h"
-#include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 
 namespace df = qv::datafile;
@@ -59,7 +59,8 @@ void RescaleSamplePositions(DATAFILECONTENT& c, uint32_t fileRate, uint32_t soun
     const auto at = [&](int32_t& position) {
         // Positions are unsigned sample indexes; the product is rounded to the nearest sample.
         const uint64_t p = uint32_t(position);
-        position = int32_t(uint32_t(std::min<uint64_t>((p * soundRate + fileRate / 2) / fileRate, UINT32_MAX)));
+        position =
+            int32_t(uint32_t(std::min<uint64_t>((p * soundRate + fileRate / 2) / fileRate, UINT32_MAX)));
     };
     for (TEXTITEM& t : c.textItems)
         at(t.SampleIndex);

@@ -22,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include "app/ui/active_panes.h"
-#include "audio_io/time_stretch.h"
 #include "app/ui/colour_list_ctrl.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
@@ -33,6 +32,7 @@
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
+#include "audio_io/time_stretch.h"
 #include "lessons/language_lab_link.h"
 #include "platform/message_box.h"
 

@@ -17,15 +17,15 @@
 #include <deque>
 #include <vector>
 
-#include "app/media_loading.h"
-#include "audio_io/ui/page_file.h"
 #include "alignment/aligned_text.h"
+#include "app/media_loading.h"
+#include "app/ui/profile_writer.h"
+#include "audio_io/ui/page_file.h"
 #include "datafiles/alignment_xml.h"
 #include "datafiles/ui/datafiles_register.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/page_color.h"
 #include "layers/ui/page_table.h"
-#include "app/ui/profile_writer.h"
 #include "platform/profile.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
@@ -80,7 +80,8 @@ protected:
         QApplication::processEvents();
         auto* colour = m_frame->findChild<CPageColor*>();
         ASSERT_NE(colour, nullptr);
-        auto* check = colour->Sheet()->GetActivePage()->findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(id));
+        auto* check =
+            colour->Sheet()->GetActivePage()->findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(id));
         ASSERT_NE(check, nullptr) << id;
         if (check->isChecked() != on)
             check->click();

@@ -455,8 +455,9 @@ TEST(DataFileTags, LookupsOfTheTaggedTextReaders)
 }
 
 // "Force" (22 kHz sampling format) on with the input format 22050 Hz, a data file read beside its
-// 44.1 kHz WAVE through the page's Load button: the sound comes in decoded at 22050 Hz, and the file's sample-indexed items (counted at
-// 44.1 kHz) keep their times: a highlight from 1 s to 2 s, a text item at 1 s and a marker at 0.5 s.
+// 44.1 kHz WAVE through the page's Load button: the sound comes in decoded at 22050 Hz, and the file's
+// sample-indexed items (counted at 44.1 kHz) keep their times: a highlight from 1 s to 2 s, a text
+// item at 1 s and a marker at 0.5 s.
 TEST_F(DataFilePageTest, ForcedTwentyTwoKiloHertzKeepsTheTimesOfTheSampleIndexedItems)
 {
     const QString wave = QDir(m_dir).filePath(QStringLiteral("fast.wav"));
@@ -465,13 +466,14 @@ TEST_F(DataFilePageTest, ForcedTwentyTwoKiloHertzKeepsTheTimesOfTheSampleIndexed
     {
         QFile f(data);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("\r\n<Quavelux Output file - Version 1.0/>\r\n<audioFilename>fast.wav</audioFilename>\r\n"
-                "<TextItem>\r\n\t<SampleIndex>44100</SampleIndex>\r\n\t<Text>one second</Text>\r\n</TextItem>\r\n"
-                "<Highlight>\r\n\t<Name>word</Name>\r\n\t<StartIndex>44100</StartIndex>\r\n"
-                "\t<EndIndex>88200</EndIndex>\r\n\t<StartTime>1.000</StartTime>\r\n\t<EndTime>2.000</EndTime>\r\n"
-                "</Highlight>\r\n"
-                "<BlueSegmentation>\r\n\t<SegmentationMarker>22050</SegmentationMarker>\r\n"
-                "</BlueSegmentation>\r\n");
+        f.write(
+            "\r\n<Quavelux Output file - Version 1.0/>\r\n<audioFilename>fast.wav</audioFilename>\r\n"
+            "<TextItem>\r\n\t<SampleIndex>44100</SampleIndex>\r\n\t<Text>one second</Text>\r\n</TextItem>\r\n"
+            "<Highlight>\r\n\t<Name>word</Name>\r\n\t<StartIndex>44100</StartIndex>\r\n"
+            "\t<EndIndex>88200</EndIndex>\r\n\t<StartTime>1.000</StartTime>\r\n\t<EndTime>2.000</EndTime>\r\n"
+            "</Highlight>\r\n"
+            "<BlueSegmentation>\r\n\t<SegmentationMarker>22050</SegmentationMarker>\r\n"
+            "</BlueSegmentation>\r\n");
     }
     auto* force = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1709"));
     ASSERT_NE(force, nullptr);
