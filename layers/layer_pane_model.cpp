@@ -579,8 +579,12 @@ void CLayerPaneModel::UpdateSelectionSamplesModel()
                 x0 = P - x0;
                 x1 = P - x1;
             }
-            if (L + std::min(x0, x1) == left && L + std::max(x0, x1) == right)
+            if (L + std::min(x0, x1) == left && L + std::max(x0, x1) == right) {
+                // Read in time order, as the edges are.
+                if (m_nSelectionBegin > m_nSelectionEnd)
+                    std::swap(m_nSelectionBegin, m_nSelectionEnd);
                 return;
+            }
         }
     }
     int64_t a = int64_t(p0) * m_nShownWidth / P + m_nShownBegin;

@@ -18,7 +18,7 @@ struct ResynthesisRequest {
     uint32_t begin = 0; // samples [begin, end) of the document's sound
     uint32_t end = 0;
     const std::vector<SEGMENTITEM>* segments = nullptr; // the parameter segments (types 0 to 9)
-    int method = 0;             // 0 pitch-synchronous overlap-add ("Psola"), 1 phase vocoder ("Phase")
+    int method = 0; // 0 overlap-add ("Psola"), 1 phase vocoder ("Phase"), 2 period by period ("AutoCor")
     int speedPercent = 100;     // 100 = normal speed
     int fzeroCentre = 100;      // Fo range transform: centre, Hz
     int fzeroRangePercent = 100; // and range, percent

@@ -1029,7 +1029,11 @@ ResynthesisRequest CPageSynthe::Request() const
     ResynthesisRequest r;
     r.document = Doc();
     r.segments = &m_synthesisSegments.segments;
-    r.method = m_nMethod;
+    // Every resynthesis scales time by the Align page's method ("Psola" while this page is in front,
+    // which forces it); the page's own "Psola" / "Phase" buttons only keep their choice.
+    const IAlignPlaybackLink* align = Link<IAlignPlaybackLink>();
+    const int alignMethod = align ? align->ResynthesisMethod() : 0; // 0 "Psola", 1 "AutoCor", 2 "Phase"
+    r.method = alignMethod == 2 ? 1 : alignMethod == 1 ? 2 : 0;
     r.speedPercent = SpeedPercent();
     r.fzeroCentre = m_nFZeroCentre;
     r.fzeroRangePercent = m_nFZeroRangePercent;
