@@ -193,16 +193,6 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
                     continue;
                 break;
             }
-            if (variant.textPage && transcript.contains(QStringLiteral(".txt"))) {
-                const QString textPath = ResolveListedPath(folder, transcript);
-                if (textPath.isEmpty() ||
-                    !ReadTranscriptFile(CQuavelonDoc::ResolvePathCase(textPath), transcript)) {
-                    mark(row, QStringLiteral("Error reading file"));
-                    qv::QvMessageBox(QStringLiteral("Error reading file"), qv::MB_OK | qv::MB_ICONWARNING);
-                    stopped = true;
-                    break;
-                }
-            }
             // The batch's own changes of the row before never need saving.
             doc->SetModifiedFlag(FALSE);
             const QString inside = ResolveListedPath(folder, row.sound);
@@ -222,6 +212,18 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
             doc = GetActiveQuavelonDoc();
             if (!doc)
                 break;
+            // A transcription kept in a text file is read once the row's sound is open: a row whose
+            // sound is not found leaves the list whatever its text names.
+            if (variant.textPage && transcript.contains(QStringLiteral(".txt"))) {
+                const QString textPath = ResolveListedPath(folder, transcript);
+                if (textPath.isEmpty() ||
+                    !ReadTranscriptFile(CQuavelonDoc::ResolvePathCase(textPath), transcript)) {
+                    mark(row, QStringLiteral("Error reading file"));
+                    qv::QvMessageBox(QStringLiteral("Error reading file"), qv::MB_OK | qv::MB_ICONWARNING);
+                    stopped = true;
+                    break;
+                }
+            }
             // The speech search and the alignment work on 16 to 25 kHz: a sound sampled outside
             // that band is read again through the media page, in its output format.
             const uint32_t sourceRate = doc->m_audio.m_nSampleRate;

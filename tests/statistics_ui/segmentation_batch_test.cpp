@@ -291,6 +291,26 @@ TEST_F(SegmentationBatch, TextPageRulesHeaderTextFilesAndTheSingleSegmentWithCtr
     EXPECT_TRUE(DataFileLayer(Path(QStringLiteral("one.qv2")), 1).isEmpty());
     EXPECT_TRUE(m_opened.isEmpty()); // nothing marked, nothing offered back
 
+    // A row whose sound is not found leaves the list before its text file is looked for: the next row
+    // moves up and is done.
+    QFile::remove(Path(QStringLiteral("one.qv2")));
+    const QString gone =
+        WriteWorkbook(QStringLiteral("gone.xlsx"), {{"gone.wav", "gone.txt"}, {"one.wav", "words.txt"}});
+    m_answers = {gone, Path(QStringLiteral("gone_marked.xlsx"))};
+    qv::MessageLog::Clear();
+    ClickTextPageExcel(Qt::Key_Control);
+    EXPECT_FALSE(qv::MessageLog::Messages().contains(QStringLiteral("Error reading file")));
+    EXPECT_EQ(DataFileLayer(Path(QStringLiteral("one.qv2")), 0), (QStringList{"good morning"}));
+    ASSERT_EQ(m_opened.size(), 1);
+    {
+        qv::CExcelDispatch back;
+        ASSERT_TRUE(back.OpenWorkbook(m_opened.front()));
+        EXPECT_EQ(back.Worksheet(1)->Value(1, 1), QStringLiteral("one.wav"));
+        EXPECT_EQ(back.Worksheet(1)->Value(1, 2), QStringLiteral("words.txt"));
+        EXPECT_TRUE(back.Worksheet(1)->Value(2, 1).isEmpty());
+    }
+    m_opened.clear();
+
     // A text file that cannot be read ends the batch with its message; AutoLimit comes back.
     QFile::remove(Path(QStringLiteral("one.qv2")));
     const QString bad =
