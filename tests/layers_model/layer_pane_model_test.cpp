@@ -452,8 +452,8 @@ TEST_F(PaneModel, StripDragAutoScrollsOnlyTowardSound)
 }
 
 // A selection placed from its samples (a segment picked, a range set by a page) reads back as those
-// samples, in time order, also after a zoom; a drag of one of its edges reads the pixels again (each
-// edge's pixel offset times the shown width over the strip width, plus the first shown sample, plus 1).
+// samples, in time order, also after a zoom or a scroll; a drag of one of its edges reads the pixels again
+// (each edge's pixel offset times the shown width over the strip width, plus the first shown sample, plus 1).
 TEST_F(PaneModel, SelectionPlacedFromSamplesReadsBackExactlyUntilAnEdgeIsDragged)
 {
     struct Case {
@@ -491,6 +491,14 @@ TEST_F(PaneModel, SelectionPlacedFromSamplesReadsBackExactlyUntilAnEdgeIsDragged
         // Zoomed out twice as far from the same first sample: the same samples.
         model.m_nShownWidth = 2 * c.width;
         model.ScrollToSampleModel(int(c.first));
+        ASSERT_GE(model.m_nShownEnd, hi);
+        model.UpdateSelectionRectModel();
+        model.UpdateSelectionSamplesModel();
+        EXPECT_EQ(model.m_nSelectionBegin, lo);
+        EXPECT_EQ(model.m_nSelectionEnd, hi);
+        // Scrolled a quarter of the shown width before the selection: the same samples.
+        model.ScrollToSampleModel(std::max(int(lo) - int(model.m_nShownWidth) / 4, 0));
+        ASSERT_LE(model.m_nShownBegin, lo);
         ASSERT_GE(model.m_nShownEnd, hi);
         model.UpdateSelectionRectModel();
         model.UpdateSelectionSamplesModel();
