@@ -566,6 +566,27 @@ void CLayerPaneModel::UpdateSelectionSamplesModel()
         m_nSelectionEnd = std::min(m_nShownEnd, n);
         return;
     }
+    // Edges that were placed from the selection's samples (a segment picked, a range set from the
+    // pages) keep those samples: reading the selection does not round it to the screen's pixels.
+    if (m_nShownWidth > 0 && m_nSelectionBegin >= m_nShownBegin && m_nSelectionEnd >= m_nShownBegin &&
+        m_nSelectionBegin <= n && m_nSelectionEnd <= n) {
+        const auto offset = [&](uint32_t sample) {
+            return int64_t(sample - m_nShownBegin) * P / m_nShownWidth;
+        };
+        int64_t x0 = offset(m_nSelectionBegin), x1 = offset(m_nSelectionEnd);
+        if (x0 <= P && x1 <= P) {
+            if (m_bRightToLeft) {
+                x0 = P - x0;
+                x1 = P - x1;
+            }
+            if (L + std::min(x0, x1) == left && L + std::max(x0, x1) == right) {
+                // Read in time order, as the edges are.
+                if (m_nSelectionBegin > m_nSelectionEnd)
+                    std::swap(m_nSelectionBegin, m_nSelectionEnd);
+                return;
+            }
+        }
+    }
     int64_t a = int64_t(p0) * m_nShownWidth / P + m_nShownBegin;
     int64_t b = int64_t(p1) * m_nShownWidth / P + m_nShownBegin;
     if (a > n || b > n)

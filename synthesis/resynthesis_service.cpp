@@ -27,7 +27,9 @@ RESYNTHESISSETTINGS ResynthesisSettingsOf(const ResynthesisRequest& request)
 {
     RESYNTHESISSETTINGS settings;
     settings.m_nSpeedPercent = request.speedPercent;
-    settings.m_nSpeedMethod = request.method == 1 ? RESYNTH_PHASE : RESYNTH_PSOLA;
+    settings.m_nSpeedMethod = request.method == 1   ? RESYNTH_PHASE
+                              : request.method == 2 ? RESYNTH_PERIODS
+                                                    : RESYNTH_PSOLA;
     settings.m_nFZeroCentre = request.fzeroCentre;
     settings.m_nFZeroRangePercent = request.fzeroRangePercent;
     return settings;

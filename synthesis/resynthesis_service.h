@@ -18,12 +18,18 @@ struct ResynthesisRequest {
     uint32_t begin = 0; // samples [begin, end) of the document's sound
     uint32_t end = 0;
     const std::vector<SEGMENTITEM>* segments = nullptr; // the parameter segments (types 0 to 9)
-    int method = 0;             // 0 pitch-synchronous overlap-add ("Psola"), 1 phase vocoder ("Phase")
+    int method = 0; // 0 overlap-add ("Psola"), 1 phase vocoder ("Phase"), 2 period by period ("AutoCor")
     int speedPercent = 100;     // 100 = normal speed
     int fzeroCentre = 100;      // Fo range transform: centre, Hz
     int fzeroRangePercent = 100; // and range, percent
     int rateShift = 0;          // -10..10
 };
+
+// The request's method for the Align page's resynthesis method (0 "Psola", 1 "AutoCor", 2 "Phase").
+inline int RequestMethodOfAlignMethod(int alignMethod)
+{
+    return alignMethod == 2 ? 1 : alignMethod == 1 ? 2 : 0;
+}
 
 class IResynthesisService {
 public:

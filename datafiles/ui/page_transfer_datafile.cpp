@@ -1,5 +1,8 @@
 // The Load Save page's data file (".qv2"): composing it from the active document and the pages that
 // keep its settings, writing it beside its sound, and reading it back into the document.
+#include <algorithm>
+#include <cstdint>
+
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
@@ -21,18 +24,67 @@
 #include "app/ui/links/table_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
+#include "app/ui/quavelon_view.h"
 #include "app/ui/split_frame.h"
+#include "app/ui/wave_view.h"
+#include "app/wave_file.h"
 #include "datafiles/annotation_crop.h"
 #include "datafiles/current_file_names.h"
 #include "datafiles/ui/page_transfer.h"
 #include "layers/segment_time.h"
-#include "app/ui/quavelon_view.h"
-#include "app/ui/wave_view.h"
 #include "platform/message_box.h"
 
 namespace df = qv::datafile;
 
 namespace {
+
+// The sampling rate a WAVE file is written at; 0 when the file is not a WAVE file that can be read.
+uint32_t WaveFileRate(const QString& path)
+{
+    HWAVEFILE file = nullptr;
+    WAVEFORMATEX format{};
+    MMCKINFO riff{};
+    if (WaveFileOpenRead(path, &file, &format, &riff) != 0 || !file)
+        return 0;
+    WaveFileCloseRead(&file);
+    return format.nSamplesPerSec;
+}
+
+// The data file counts its sample positions at the rate of the sound it was written with. A sound
+// decoded at another rate ("Force" 22 kHz) gets every sample-indexed item moved to the same time.
+void RescaleSamplePositions(DATAFILECONTENT& c, uint32_t fileRate, uint32_t soundRate)
+{
+    if (fileRate == 0 || soundRate == 0 || fileRate == soundRate)
+        return;
+    const auto at = [&](int32_t& position) {
+        // Positions are unsigned sample indexes; the product is rounded to the nearest sample.
+        const uint64_t p = uint32_t(position);
+        position =
+            int32_t(uint32_t(std::min<uint64_t>((p * soundRate + fileRate / 2) / fileRate, UINT32_MAX)));
+    };
+    for (TEXTITEM& t : c.textItems)
+        at(t.SampleIndex);
+    for (HIGHLIGHT& h : c.highlights) {
+        at(h.StartIndex);
+        at(h.EndIndex);
+    }
+    for (std::vector<SEGMENTITEM>* list : {&c.contours, &c.syntheSegments})
+        for (SEGMENTITEM& s : *list) {
+            at(s.StartSampleIndex);
+            at(s.EndSampleIndex);
+        }
+    for (std::vector<SEGMENTATION>* list : {&c.blueMarks, &c.syntheMarks})
+        for (SEGMENTATION& m : *list)
+            at(m.position);
+    for (TRACKINGSELECTION& r : c.trackingSelections) {
+        at(r.StartIndex);
+        at(r.EndIndex);
+        at(r.ZRKStartSampleIndex);
+        at(r.ZRKEndSampleIndex);
+    }
+    for (int32_t& m : c.pitchMarks)
+        at(m);
+}
 
 // The service of a page of the main frame's sheet (null without a main frame).
 template <class LinkT> LinkT* FramePage()
@@ -421,6 +473,7 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         // otherwise the document opens it as it is.
         const int asked = m_bReplaceAsked;
         m_bReplaceAsked = 1;
+        const uint32_t fileRate = m_bForce22k ? WaveFileRate(soundPath) : 0;
         const BOOL opened = m_bForce22k ? LoadSoundFile(TRUE, soundPath) : doc->OpenSoundFile(soundPath, FALSE);
         m_bReplaceAsked = asked;
         m_bReadingDataFile = reading;
@@ -430,6 +483,7 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         if (!opened)
             return 0;
         soundReloaded = true;
+        RescaleSamplePositions(c, fileRate, doc->m_audio.m_nSampleRate);
         doc->OnSoundLoaded();
         doc->m_strWaveFile = soundPath;
         if (CSplitFrame* split = doc->OwnFrame())

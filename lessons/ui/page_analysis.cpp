@@ -547,7 +547,7 @@ void CPageAnalysis::PlayWindow(CSplitFrame* window, bool slow)
         synthe->FZeroRange(request.fzeroCentre, request.fzeroRangePercent);
     }
     if (const IAlignPlaybackLink* align = Link<IAlignPlaybackLink>())
-        request.method = align->ResynthesisMethod() == 2 ? 1 : 0;
+        request.method = RequestMethodOfAlignMethod(align->ResynthesisMethod());
     ResynthesisService().Play(request);
 }
 

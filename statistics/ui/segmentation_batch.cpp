@@ -157,11 +157,16 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
     settings.tts.pauseGapMs = std::clamp(
         qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("PauseGap"), 100), 50, 1000);
 
-    // Rows that fail are marked in the first column after the list's own.
+    // A row whose sound cannot be opened leaves the list: the rows below it move up. A row that was
+    // opened but not done is kept and marked in the first column after the list's own, so that the
+    // user sees which sounds have no output.
     const int markColumn = std::max(3, sheet.UsedColumns() + 1);
-    int marked = 0;
-    const auto mark = [&](const BatchListRow& row, const QString& why) {
-        sheet.PutText(row.row, markColumn, why);
+    std::vector<QString> marks(rows.size());
+    std::vector<bool> removed(rows.size(), false);
+    size_t index = 0;
+    int marked = 0, movedUp = 0;
+    const auto mark = [&](const BatchListRow&, const QString& why) {
+        marks[index] = why;
         ++marked;
     };
 
@@ -173,7 +178,10 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
         qv::LongOperation op;
         if (!op.Started())
             return 0;
-        for (const BatchListRow& row : rows) {
+        for (; index < rows.size(); ++index) {
+            // Each row is read with its own transcription, also the one that moved up into the place
+            // of a row whose sound was not found.
+            const BatchListRow& row = rows[index];
             if (op.Pump()) {
                 stopped = true;
                 break;
@@ -185,22 +193,13 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
                     continue;
                 break;
             }
-            if (variant.textPage && transcript.contains(QStringLiteral(".txt"))) {
-                const QString textPath = ResolveListedPath(folder, transcript);
-                if (textPath.isEmpty() ||
-                    !ReadTranscriptFile(CQuavelonDoc::ResolvePathCase(textPath), transcript)) {
-                    mark(row, QStringLiteral("Error reading file"));
-                    qv::QvMessageBox(QStringLiteral("Error reading file"), qv::MB_OK | qv::MB_ICONWARNING);
-                    stopped = true;
-                    break;
-                }
-            }
             // The batch's own changes of the row before never need saving.
             doc->SetModifiedFlag(FALSE);
             const QString inside = ResolveListedPath(folder, row.sound);
             QString sound = inside.isEmpty() ? QString() : CQuavelonDoc::ResolvePathCase(inside);
             if (sound.isEmpty() || !QFileInfo(sound).isFile() || !doc->OpenSoundByPath(sound)) {
-                mark(row, QStringLiteral("Sound file not found"));
+                removed[index] = true;
+                ++movedUp;
                 if (++failedOpenings > 10) {
                     if (variant.textPage)
                         qv::QvMessageBox(QStringLiteral("Sound file not found!"),
@@ -213,6 +212,18 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
             doc = GetActiveQuavelonDoc();
             if (!doc)
                 break;
+            // A transcription kept in a text file is read once the row's sound is open: a row whose
+            // sound is not found leaves the list whatever its text names.
+            if (variant.textPage && transcript.contains(QStringLiteral(".txt"))) {
+                const QString textPath = ResolveListedPath(folder, transcript);
+                if (textPath.isEmpty() ||
+                    !ReadTranscriptFile(CQuavelonDoc::ResolvePathCase(textPath), transcript)) {
+                    mark(row, QStringLiteral("Error reading file"));
+                    qv::QvMessageBox(QStringLiteral("Error reading file"), qv::MB_OK | qv::MB_ICONWARNING);
+                    stopped = true;
+                    break;
+                }
+            }
             // The speech search and the alignment work on 16 to 25 kHz: a sound sampled outside
             // that band is read again through the media page, in its output format.
             const uint32_t sourceRate = doc->m_audio.m_nSampleRate;
@@ -288,17 +299,34 @@ int RunWorkbookSegmentationBatch(const SegmentationBatchVariant& variant)
             ++saved;
         }
     }
-    if (marked > 0 || stopped) {
+    if (marked > 0 || movedUp > 0 || stopped) {
         QString text =
             QStringLiteral("%1 of %2 sound files segmented and saved.").arg(saved).arg(rows.size());
         if (stopped)
             text += QStringLiteral("\nThe batch was stopped.");
+        if (movedUp > 0)
+            text += QStringLiteral("\n%1 sound files were not found and left the list.").arg(movedUp);
         if (marked > 0)
             text += QStringLiteral("\nThe rows not done are marked in column %1 of the list.")
                         .arg(qv::ExcelColumnLetters(markColumn));
         qv::QvMessageBox(text, qv::MB_OK | qv::MB_ICONINFORMATION);
     }
-    if (marked > 0) {
+    if (marked > 0 || movedUp > 0) {
+        // The list written back in its own rows: the rows kept in their order, moved up over the rows
+        // that left, and the places freed at its end emptied.
+        size_t kept = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (removed[i])
+                continue;
+            const int at = rows[kept].row;
+            sheet.PutText(at, 1, rows[i].sound);
+            sheet.PutText(at, 2, rows[i].transcript);
+            sheet.PutText(at, markColumn, marks[i]);
+            ++kept;
+        }
+        for (; kept < rows.size(); ++kept)
+            for (const int column : {1, 2, markColumn})
+                sheet.PutText(rows[kept].row, column, QString());
         const QFileInfo info(listPath);
         ShowWorkbook(excel, info.dir().filePath(info.completeBaseName() + QStringLiteral("_batch.xlsx")));
     }

@@ -1,5 +1,9 @@
 #include "synthesis/ui/page_synthe.h"
 
+#include <algorithm>
+#include <climits>
+#include <utility>
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileInfo>
@@ -18,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include "app/ui/active_panes.h"
-#include "audio_io/time_stretch.h"
 #include "app/ui/colour_list_ctrl.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
@@ -28,6 +31,8 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
+#include "audio_io/time_stretch.h"
 #include "lessons/language_lab_link.h"
 #include "platform/message_box.h"
 
@@ -1024,14 +1029,29 @@ ResynthesisRequest CPageSynthe::Request() const
     ResynthesisRequest r;
     r.document = Doc();
     r.segments = &m_synthesisSegments.segments;
-    r.method = m_nMethod;
+    // Every resynthesis scales time by the Align page's method ("Psola" while this page is in front,
+    // which forces it); the page's own "Psola" / "Phase" buttons only keep their choice.
+    const IAlignPlaybackLink* align = Link<IAlignPlaybackLink>();
+    r.method = RequestMethodOfAlignMethod(align ? align->ResynthesisMethod() : 0);
     r.speedPercent = SpeedPercent();
     r.fzeroCentre = m_nFZeroCentre;
     r.fzeroRangePercent = m_nFZeroRangePercent;
     r.rateShift = m_nRateShift;
     if (CQuavelonView* view = View()) {
+        // The selection as the Play page's Synthe reads it: the analysis pane's rectangle, else the
+        // lower pane's selection samples as they are stored (a segment picked there plays exactly its
+        // range, not the range its edges round to on the screen, and reading leaves it as it is).
         int b = 0, e = 0;
-        view->GetSelectionSamples(b, e);
+        if (view->HasPaneSelection()) {
+            view->GetSelectionSamples(b, e);
+        } else if (const CWaveView* layers = view->GetLayerView(); layers && layers->m_bSelectionActive) {
+            b = int(std::min<uint32_t>(layers->m_nSelectionBegin, INT32_MAX));
+            e = int(std::min<uint32_t>(layers->m_nSelectionEnd, INT32_MAX));
+            if (b > e)
+                std::swap(b, e);
+        }
+        if (r.document)
+            e = std::min(e, int(std::min<uint32_t>(r.document->m_audio.m_nValidFrames, INT32_MAX)));
         if (e > b) {
             r.begin = uint32_t(b);
             r.end = uint32_t(e);

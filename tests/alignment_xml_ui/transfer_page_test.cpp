@@ -3,6 +3,7 @@
 // refused, the selection saved), TextGrid files with the tier prompts, and the data-file Load
 // button's opener.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -10,19 +11,21 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
 #include <deque>
 #include <vector>
 
-#include "app/media_loading.h"
-#include "audio_io/ui/page_file.h"
 #include "alignment/aligned_text.h"
+#include "app/media_loading.h"
+#include "app/ui/profile_writer.h"
+#include "audio_io/ui/page_file.h"
 #include "datafiles/alignment_xml.h"
 #include "datafiles/ui/datafiles_register.h"
 #include "datafiles/ui/page_transfer.h"
+#include "display/ui/page_color.h"
 #include "layers/ui/page_table.h"
-#include "app/ui/profile_writer.h"
 #include "platform/profile.h"
 #include "tests/common/frame_fixture.h"
 #include "tests/common/signal_kit.h"
@@ -69,6 +72,20 @@ protected:
         item.text = text;
         item.channel = QStringLiteral("M");
         table.Add(item);
+    }
+    // A check of the colour sheet's Screen page brought to `on` by a click.
+    void ScreenCheck(int id, bool on)
+    {
+        ASSERT_TRUE(CPageColor::ShowInnerPage(QStringLiteral("CPageColorScreen")));
+        QApplication::processEvents();
+        auto* colour = m_frame->findChild<CPageColor*>();
+        ASSERT_NE(colour, nullptr);
+        auto* check =
+            colour->Sheet()->GetActivePage()->findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(check, nullptr) << id;
+        if (check->isChecked() != on)
+            check->click();
+        ASSERT_EQ(check->isChecked(), on) << id;
     }
     bool Logged(const QString& part) const
     {
@@ -124,7 +141,8 @@ TEST_F(TransferPage, DefaultsProfileKeysAndFoldingGroups)
     EXPECT_FALSE(load->isVisibleTo(m_page));
     m_page->findChild<QToolButton*>(QStringLiteral("IDC_1042"))->click();
     EXPECT_TRUE(textGridLoad->isVisibleTo(m_page));
-    m_page->ToggleGroup(CPageTransfer::GROUP_WAV);
+    m_page->findChild<QToolButton*>(QStringLiteral("IDC_1047"))->click();
+    EXPECT_EQ(m_page->m_bGroupWav, 1);
     EXPECT_TRUE(load->isVisibleTo(m_page));
 
     // The profile keys are read when the page initialises.
@@ -268,7 +286,7 @@ TEST_F(TransferPage, AlignmentFileSavedAndLoadedBack)
 
     const QString path = Path(QStringLiteral("saved.xml"));
     m_answers = {path};
-    m_page->SaveAlignmentFile();
+    ClickButton(1633); // "Save as"
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("alignment.dtd"))));
     ASSERT_FALSE(m_requests.empty());
@@ -279,7 +297,7 @@ TEST_F(TransferPage, AlignmentFileSavedAndLoadedBack)
     audio.ClearAllLayers();
     Layers().InitLayerNames();
     m_answers = {path};
-    m_page->LoadAlignmentThroughTables();
+    ClickButton(1632); // "Load"
     EXPECT_FALSE(m_requests.back().save);
     for (int L : {0, 2}) {
         ASSERT_EQ(audio.LayerTables[L].GetSize(), written[L].GetSize())
@@ -308,7 +326,7 @@ TEST_F(TransferPage, AlignmentFileSavedAndLoadedBack)
     const CLayerBank before = audio.LayerTables;
     qv::MessageLog::Clear();
     m_answers = {broken};
-    m_page->LoadAlignmentThroughTables();
+    ClickButton(1632);
     EXPECT_TRUE(Logged(QStringLiteral("could not be read")));
     EXPECT_EQ(audio.LayerTables, before);
 
@@ -322,7 +340,7 @@ TEST_F(TransferPage, AlignmentFileSavedAndLoadedBack)
     const int first = 10000;
     const QString part = Path(QStringLiteral("part.xml"));
     m_answers = {part};
-    m_page->SaveSelectionAlignment();
+    ClickButton(1658); // "Save sel"
     QString text;
     ASSERT_EQ(CAlignmentXml::LoadAlignmentFileText(part, text), QString());
     EXPECT_EQ(text.count(QStringLiteral("<UNIT")), 1);
@@ -373,7 +391,7 @@ TEST_F(TransferPage, AlignmentLoadPutsTheAlignPageInAlignModeAndClearsTheTitle)
     Add(audio.LayerTables[0], "1.000", "2.000", QStringLiteral("madame"));
     const QString path = Path(QStringLiteral("loaded.xml"));
     CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest&) { return path; });
-    m_page->SaveAlignmentFile();
+    ClickButton(1633); // "Save as" of the alignment group
     ASSERT_TRUE(QFile::exists(path));
     audio.ClearAllLayers();
     Layers().InitLayerNames();
@@ -381,8 +399,11 @@ TEST_F(TransferPage, AlignmentLoadPutsTheAlignPageInAlignModeAndClearsTheTitle)
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
     transcribe->click();
     ASSERT_FALSE(align->isChecked());
+    // The Screen page's "Refresh" (1227) turned off: both refresh switches of the layer pane go off.
+    ScreenCheck(1227, false);
+    ASSERT_EQ(Layers().m_bRefresh, 0);
+    ASSERT_EQ(Layers().m_bSaveRefresh, 0);
     ASSERT_TRUE(m_frame->SetActivePage(PAGE_TRANSFER));
-    Layers().m_bRefresh = Layers().m_bSaveRefresh = 0;
     load->click();
     ASSERT_EQ(audio.LayerTables[0].GetSize(), 2) << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_TRUE(align->isChecked());
@@ -466,7 +487,10 @@ TEST_F(TransferPage, DataFileLoadButtonAsksForADataFileAndClearsConcat)
     ASSERT_FALSE(m_requests.empty());
     EXPECT_EQ(m_requests.back().defaultExtension, QStringLiteral("qv2"));
     m_answers = {Path(QStringLiteral("missing.qv2"))};
-    EXPECT_EQ(m_page->LoadDataFileWithDialog(), 1) << "a file that cannot be read is not loaded";
+    qv::MessageLog::Clear();
+    load->click();
+    EXPECT_EQ(m_page->m_bLoadCancelled, 1) << "a file that cannot be read is not loaded";
+    EXPECT_TRUE(Logged(QStringLiteral("The data file could not be"))) << "and says so";
 }
 
 TEST_F(TransferPage, MediaSectionControlsFollowTheOpenMediaFile)
@@ -568,9 +592,13 @@ TEST_F(TransferPage, TextGridImportShowsItsTiersAndKeepsWordsUnlessJoined)
     auto* files = m_frame->GetPageAs<CSetupPage>(PAGE_FILE);
     ASSERT_NE(files, nullptr);
     files->EnsureCreated();
-    Layers().m_nFirstShownLayer = 6;
-    View().LayerBlackAndWhite = 1;
-    Layers().m_bLayerBlackAndWhite = 0;
+    // The layer bar (1907) scrolled to the last layers; the Screen page's "Layer B & W" (1251) on.
+    auto* bar = Layers().findChild<QScrollBar*>(QStringLiteral("IDC_1907"));
+    ASSERT_NE(bar, nullptr);
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_GT(Layers().m_nFirstShownLayer, 0);
+    ScreenCheck(1251, true);
+    ASSERT_EQ(View().LayerBlackAndWhite, 1);
     m_frame->SetActivePage(PAGE_TRANSFER);
 
     // The sound already loaded is used; the word question is left to its default: keep the words.

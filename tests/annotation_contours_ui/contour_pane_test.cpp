@@ -21,16 +21,17 @@
 #include "analysis/ui/page_fzero.h"
 #include "analysis/ui/page_fzero_method.h"
 #include "annotation/ui/page_annotation.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/synthe_link.h"
 #include "app/ui/page_index.h"
 #include "app/ui/shell_registry.h"
-#include "display/pane_relays.h"
 #include "datafiles/ui/page_transfer.h"
+#include "display/pane_relays.h"
 #include "layers/segment_rules.h"
 #include "layers/ui/label_dialog.h"
 #include "layers/ui/layers_register.h"
+#include "synthesis/resynthesis_engine.h"
 #include "synthesis/resynthesis_service.h"
-#include "app/ui/link_registry.h"
-#include "app/ui/links/synthe_link.h"
 #include "tests/common/scripted_analysis.h"
 #include "tests/display_ui/pane_fixture.h"
 
@@ -874,7 +875,8 @@ TEST_F(ContourPaneTest, SyntheAndToBIAsThePageBuildsThem)
     EXPECT_TRUE(bp->isChecked());
 }
 
-// "Synthe" runs the Synthesis page's Synthe: that page's speed, method and Fo range, its parameter
+// "Synthe" runs the Synthesis page's Synthe: that page's speed and Fo range, the Align page's method
+// (the Synthesis page's own "Psola" / "Phase" choice is not the one resynthesis uses), its parameter
 // segments played with the contours as Fo targets.
 TEST_F(ContourPaneTest, SyntheRunsTheSynthesisPagesSyntheWithItsSettings)
 {
@@ -883,12 +885,16 @@ TEST_F(ContourPaneTest, SyntheRunsTheSynthesisPagesSyntheWithItsSettings)
     auto* speed = synthesis->findChild<QSlider*>(QStringLiteral("IDC_2504"));
     auto* centre = synthesis->findChild<QSpinBox*>(QStringLiteral("IDC_1359"));
     auto* range = synthesis->findChild<QSpinBox*>(QStringLiteral("IDC_1361"));
-    auto* phase = synthesis->findChild<QRadioButton*>(QStringLiteral("IDC_1356"));
-    ASSERT_TRUE(speed && centre && range && phase);
+    auto* psola = synthesis->findChild<QRadioButton*>(QStringLiteral("IDC_1355"));
+    CSetupPage* alignPage = m_frame->GetPage(PAGE_ALIGN);
+    ASSERT_NE(alignPage, nullptr);
+    auto* alignPhase = alignPage->findChild<QRadioButton*>(QStringLiteral("IDC_1886"));
+    ASSERT_TRUE(speed && centre && range && psola && alignPhase);
     speed->setValue(50);
     centre->setValue(150);
     range->setValue(40);
-    phase->click();
+    psola->click();
+    alignPhase->click();
     ISynthePageLink* synthe = Link<ISynthePageLink>();
     ASSERT_NE(synthe, nullptr);
     synthe->SynthesisSegments(Doc()).segments.push_back(
@@ -909,6 +915,17 @@ TEST_F(ContourPaneTest, SyntheRunsTheSynthesisPagesSyntheWithItsSettings)
     EXPECT_EQ(recorder.types, (std::vector<int>{SEGMENT_INTENSITY, SEGMENT_FZERO}));
     EXPECT_EQ(Contours(), contours);
     EXPECT_EQ(synthe->SynthesisSegments(Doc()).segments.size(), 1u);
+    EXPECT_EQ(ResynthesisSettingsOf(recorder.request).m_nSpeedMethod, RESYNTH_PHASE);
+
+    // "AutoCor" on the Align page: the next Synthe scales time period by period.
+    auto* autoCor = alignPage->findChild<QRadioButton*>(QStringLiteral("IDC_1885"));
+    ASSERT_NE(autoCor, nullptr);
+    autoCor->click();
+    SetResynthesisService(&recorder);
+    ClickButton(CPageAnnotation::IDC_SYNTHE);
+    SetResynthesisService(nullptr);
+    EXPECT_EQ(recorder.plays, 2);
+    EXPECT_EQ(ResynthesisSettingsOf(recorder.request).m_nSpeedMethod, RESYNTH_PERIODS);
 }
 
 TEST_F(ContourPaneTest, CtrlZUndoesThroughThePaneOnlyWhileContoursAreEdited)

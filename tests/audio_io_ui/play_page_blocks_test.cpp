@@ -1146,3 +1146,49 @@ TEST_F(PlayPageBlocksTest, TheScreenTimesFollowADragOfTheTimeScrollBar)
     EXPECT_EQ(m_page->LabelText("IDC_148"), seconds(width));
     EXPECT_EQ(m_page->LabelText("IDC_149"), seconds(first + width));
 }
+
+// The Synthesis page's "Play synthesize sound" and the Play page's "Synthe", with the speed set to 50 on
+// the Synthesis page's slider, resynthesise the same selection: a range picked exactly in the lower
+// pane (as a click on a segment picks it) plays the same frames from both buttons, twice its length,
+// and neither press moves the selection.
+TEST_F(PlayPageBlocksTest, BothSyntheButtonsPlayTheSameStretchedSelection)
+{
+    const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+    const auto framesPlayed = [&] { return (QFile(played).size() - 44) / 2; };
+    m_frame->SetActivePage(PAGE_SYNTHE);
+    QApplication::processEvents();
+    CSetupPage* synthe = m_frame->GetPage(PAGE_SYNTHE);
+    ASSERT_NE(synthe, nullptr);
+    auto* slider = synthe->findChild<QSlider*>(QStringLiteral("IDC_2504"));
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(50);
+    ASSERT_EQ(Doc().m_audio.m_nSpeed, 50);
+    // Edges between the pane's pixels: a range read back from the screen would differ.
+    struct Case {
+        uint32_t begin, end;
+    };
+    for (const Case c : {Case{2003, 6007}, Case{1111, 3333}}) {
+        SCOPED_TRACE(c.begin);
+        m_frame->SetActivePage(PAGE_PLAY);
+        QApplication::processEvents();
+        View().ClearSelection();
+        Layers().m_bSelectionActive = 1;
+        Layers().m_nSelectLeft = Layers().LeftMargin();
+        Layers().m_nSelectRight = Layers().LeftMargin() + 1;
+        Layers().MoveSelection(int(c.begin), int(c.end), 0);
+        QFile::remove(played);
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_153"))->click();
+        const qint64 fromPlay = framesPlayed();
+        EXPECT_EQ(Layers().m_nSelectionBegin, c.begin);
+        EXPECT_EQ(Layers().m_nSelectionEnd, c.end);
+        m_frame->SetActivePage(PAGE_SYNTHE);
+        QApplication::processEvents();
+        QFile::remove(played);
+        synthe->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+        const qint64 fromSynthe = framesPlayed();
+        EXPECT_EQ(Layers().m_nSelectionBegin, c.begin);
+        EXPECT_EQ(Layers().m_nSelectionEnd, c.end);
+        EXPECT_EQ(fromSynthe, fromPlay);
+        EXPECT_NEAR(double(fromPlay) / double(c.end - c.begin), 2.0, 0.1);
+    }
+}

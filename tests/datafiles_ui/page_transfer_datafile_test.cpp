@@ -2,10 +2,14 @@
 // sound and read back; a broken file is refused with a message and the document stays as it was.
 // The layers travel in the alignment body, which the Tables page writes and reads; here the page is
 // checked to carry that body through unchanged.
+#include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +19,8 @@
 #include "alignment/ui/text_window.h"
 #include "annotation/ui/page_annotation.h"
 #include "annotation/ui/page_marker.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/synthe_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
@@ -23,8 +29,8 @@
 #include "datafiles/ui/datafiles_register.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/analysis_pane.h"
-#include "layers/ui/page_table.h"
 #include "layers/ui/layer_pane.h"
+#include "layers/ui/page_table.h"
 #include "platform/message_box.h"
 #include "synthesis/ui/page_synthe.h"
 #include "tests/common/frame_fixture.h"
@@ -449,4 +455,169 @@ TEST(DataFileTags, LookupsOfTheTaggedTextReaders)
         EXPECT_EQ(CPageTransfer::TagText(text, name, c.start), QString::fromUtf8(c.value));
         EXPECT_EQ(CPageTransfer::TagInt(text, name, c.start), c.number);
     }
+}
+
+// "Force" (22 kHz sampling format) on with the input format 22050 Hz, a data file read beside its
+// 44.1 kHz WAVE through the page's Load button: the sound comes in decoded at 22050 Hz, and the file's
+// sample-indexed items (counted at 44.1 kHz) keep their times: a highlight from 1 s to 2 s, a text
+// item at 1 s and a marker at 0.5 s.
+TEST_F(DataFilePageTest, ForcedTwentyTwoKiloHertzKeepsTheTimesOfTheSampleIndexedItems)
+{
+    const QString wave = QDir(m_dir).filePath(QStringLiteral("fast.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), testkit::Sine(220.0, 3.0, 44100), 44100, 1));
+    const QString data = QDir(m_dir).filePath(QStringLiteral("fast.qv2"));
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            "\r\n<Quavelux Output file - Version 1.0/>\r\n<audioFilename>fast.wav</audioFilename>\r\n"
+            "<TextItem>\r\n\t<SampleIndex>44100</SampleIndex>\r\n\t<Text>one second</Text>\r\n</TextItem>\r\n"
+            "<Highlight>\r\n\t<Name>word</Name>\r\n\t<StartIndex>44100</StartIndex>\r\n"
+            "\t<EndIndex>88200</EndIndex>\r\n\t<StartTime>1.000</StartTime>\r\n\t<EndTime>2.000</EndTime>\r\n"
+            "</Highlight>\r\n"
+            "<BlueSegmentation>\r\n\t<SegmentationMarker>22050</SegmentationMarker>\r\n"
+            "</BlueSegmentation>\r\n");
+    }
+    auto* force = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1709"));
+    ASSERT_NE(force, nullptr);
+    if (!force->isChecked())
+        force->click();
+    ASSERT_EQ(m_page->m_bForce22k, 1);
+    // The media loader decodes in the input format chosen on the page: 22050 Hz, 16 bits, mono.
+    auto* unlock = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1672"));
+    auto* format = m_page->findChild<QComboBox*>(QStringLiteral("IDC_1089"));
+    ASSERT_NE(unlock, nullptr);
+    ASSERT_NE(format, nullptr);
+    if (!unlock->isChecked())
+        unlock->click();
+    const int entry = format->findText(QStringLiteral("22050 Hz, 16 bits,  Mono"));
+    ASSERT_GE(entry, 0);
+    format->setCurrentIndex(entry);
+    m_chosen = data;
+    AnswerFileDialogsWithChosen();
+    auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
+    ASSERT_NE(load, nullptr);
+    qv::MessageLog::Clear();
+    load->click();
+    const CAudioBuffer& a = Doc().m_audio;
+    ASSERT_EQ(a.m_nSampleRate, 22050u) << qv::MessageLog::Messages().join(u'\n').toStdString();
+    ASSERT_EQ(a.m_textItems.size(), 1u);
+    EXPECT_EQ(a.m_textItems[0].SampleIndex, 22050);
+    ASSERT_EQ(a.m_highlights.size(), 1u);
+    EXPECT_EQ(a.m_highlights[0].StartIndex, 22050);
+    EXPECT_EQ(a.m_highlights[0].EndIndex, 44100);
+    ASSERT_EQ(a.SegmentationMarks.size(), 1u);
+    EXPECT_EQ(a.SegmentationMarks[0].position, 11025);
+
+    // Without "Force" the WAVE is opened at its own rate and the positions are taken as written.
+    force->click();
+    ASSERT_EQ(m_page->m_bForce22k, 0);
+    Doc().SetModifiedFlag(FALSE);
+    load->click();
+    ASSERT_EQ(a.m_nSampleRate, 44100u);
+    ASSERT_EQ(a.m_highlights.size(), 1u);
+    EXPECT_EQ(a.m_highlights[0].StartIndex, 44100);
+    ASSERT_EQ(a.SegmentationMarks.size(), 1u);
+    EXPECT_EQ(a.SegmentationMarks[0].position, 22050);
+}
+
+// The other sample-indexed items of a data file read with "Force" at 22050 Hz beside a 44.1 kHz WAVE
+// keep their times too: a contour, a synthesis segment and a synthesis marker, and an Fo range. A data
+// file saved afterwards with "Save data" counts at the rate of the WAVE written with it, so that the
+// two read back without "Force" give the same times.
+TEST_F(DataFilePageTest, ForcedRateKeepsEveryItemKindAndALaterSaveMatchesItsWave)
+{
+    const QString wave = QDir(m_dir).filePath(QStringLiteral("kinds.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), testkit::Sine(220.0, 3.0, 44100), 44100, 1));
+    DATAFILECONTENT c;
+    c.audioFilename = QStringLiteral("kinds.wav");
+    HIGHLIGHT h;
+    h.Name = QStringLiteral("word");
+    h.StartIndex = 44100;
+    h.EndIndex = 88200;
+    c.highlights = {h};
+    SEGMENTITEM contour;
+    contour.Type = 12;
+    contour.StartSampleIndex = 22050;
+    contour.EndSampleIndex = 66150;
+    c.contours = {contour};
+    SEGMENTITEM synthe;
+    synthe.Type = 2;
+    synthe.StartSampleIndex = 88200;
+    synthe.EndSampleIndex = 110250;
+    c.syntheSegments = {synthe};
+    SEGMENTATION mark;
+    mark.position = 66150;
+    c.syntheMarks = {mark};
+    c.hasSyntheSegmentation = true;
+    TRACKINGSELECTION whole;
+    whole.EndIndex = 3 * 44100;
+    TRACKINGSELECTION range;
+    range.TrackingRank = 1;
+    range.StartIndex = 44100;
+    range.EndIndex = 66150;
+    range.ZRKStartSampleIndex = 44100;
+    range.ZRKEndSampleIndex = 66150;
+    c.trackingSelections = {whole, range};
+    const QString data = QDir(m_dir).filePath(QStringLiteral("kinds.qv2"));
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(qv::datafile::BuildDataFileText(c, 3 * 44100, 44100, QDateTime::currentDateTime()).toUtf8());
+    }
+    auto* force = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1709"));
+    auto* unlock = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1672"));
+    auto* format = m_page->findChild<QComboBox*>(QStringLiteral("IDC_1089"));
+    auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
+    ASSERT_TRUE(force && unlock && format && load);
+    if (!force->isChecked())
+        force->click();
+    if (!unlock->isChecked())
+        unlock->click();
+    const int entry = format->findText(QStringLiteral("22050 Hz, 16 bits,  Mono"));
+    ASSERT_GE(entry, 0);
+    format->setCurrentIndex(entry);
+    m_chosen = data;
+    AnswerFileDialogsWithChosen();
+    load->click();
+    const CAudioBuffer& a = Doc().m_audio;
+    ASSERT_EQ(a.m_nSampleRate, 22050u);
+    ASSERT_EQ(a.m_contours.size(), 1u);
+    EXPECT_EQ(a.m_contours[0].StartSampleIndex, 11025);
+    EXPECT_EQ(a.m_contours[0].EndSampleIndex, 33075);
+    ISynthePageLink* synthesis = Link<ISynthePageLink>();
+    ASSERT_NE(synthesis, nullptr);
+    const SYNTHESISSEGMENTS& own = synthesis->SynthesisSegments(Doc());
+    ASSERT_EQ(own.segments.size(), 1u);
+    EXPECT_EQ(own.segments[0].StartSampleIndex, 44100);
+    EXPECT_EQ(own.segments[0].EndSampleIndex, 55125);
+    ASSERT_EQ(own.marks.size(), 1u);
+    EXPECT_EQ(own.marks[0].position, 33075);
+    ASSERT_EQ(a.m_trackingSelections.size(), 1u);
+    EXPECT_EQ(a.m_trackingSelections[0].StartIndex, 22050);
+    EXPECT_EQ(a.m_trackingSelections[0].EndIndex, 33075);
+    EXPECT_EQ(a.m_trackingSelections[0].ZRKStartSampleIndex, 22050);
+    EXPECT_EQ(a.m_trackingSelections[0].ZRKEndSampleIndex, 33075);
+
+    // "Save data" over the same name: the WAVE beside it is written at 22050 Hz with the data file.
+    auto* save = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1616"));
+    ASSERT_NE(save, nullptr);
+    save->click();
+    QFile written(wave);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray header = written.read(28);
+    ASSERT_EQ(header.size(), 28);
+    EXPECT_EQ(qFromLittleEndian<quint32>(header.constData() + 24), 22050u);
+    written.close();
+    // Read back without "Force": the same times.
+    force->click();
+    ASSERT_EQ(m_page->m_bForce22k, 0);
+    Doc().SetModifiedFlag(FALSE);
+    load->click();
+    ASSERT_EQ(a.m_nSampleRate, 22050u);
+    ASSERT_EQ(a.m_highlights.size(), 1u);
+    EXPECT_EQ(a.m_highlights[0].StartIndex, 22050);
+    EXPECT_EQ(a.m_highlights[0].EndIndex, 44100);
+    ASSERT_EQ(a.m_contours.size(), 1u);
+    EXPECT_EQ(a.m_contours[0].StartSampleIndex, 11025);
 }

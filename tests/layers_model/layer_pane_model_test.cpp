@@ -450,3 +450,73 @@ TEST_F(PaneModel, StripDragAutoScrollsOnlyTowardSound)
             << "first " << c.first << " press " << c.press << " x " << c.x;
     }
 }
+
+// A selection placed from its samples (a segment picked, a range set by a page) reads back as those
+// samples, in time order, also after a zoom or a scroll; a drag of one of its edges reads the pixels again
+// (each edge's pixel offset times the shown width over the strip width, plus the first shown sample, plus 1).
+TEST_F(PaneModel, SelectionPlacedFromSamplesReadsBackExactlyUntilAnEdgeIsDragged)
+{
+    struct Case {
+        const char* what;
+        uint32_t rate, width, first, begin, end;
+        int rightToLeft;
+    };
+    const Case cases[] = {
+        {"8 kHz, 32 samples a pixel", 8000, 32000, 0, 2003, 6007, 0},
+        {"8 kHz, more pixels than samples", 8000, 500, 1600, 1703, 1951, 0},
+        {"96 kHz", 96000, 192000, 96000, 100003, 150007, 0},
+        {"96 kHz, reversed", 96000, 192000, 96000, 150007, 100003, 0},
+        {"one sample", 22050, 441, 1764, 2000, 2001, 0},
+        {"right to left", 22050, 44100, 0, 2003, 6007, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model.SetSound(10 * c.rate, c.rate);
+        model.m_bRightToLeft = c.rightToLeft;
+        model.m_nShownWidth = c.width;
+        model.ScrollToSampleModel(int(c.first));
+        const uint32_t lo = std::min(c.begin, c.end), hi = std::max(c.begin, c.end);
+        ASSERT_LE(model.m_nShownBegin, lo);
+        ASSERT_GE(model.m_nShownEnd, hi);
+        model.m_bSelectionActive = 1;
+        model.m_nSelectLeft = model.m_geometry.L();
+        model.m_nSelectRight = model.m_geometry.L() + 1;
+        model.m_nSelectionBegin = c.begin;
+        model.m_nSelectionEnd = c.end;
+        model.UpdateSelectionRectModel();
+        ASSERT_LT(model.m_nSelectLeft, model.m_nSelectRight);
+        model.UpdateSelectionSamplesModel();
+        EXPECT_EQ(model.m_nSelectionBegin, lo);
+        EXPECT_EQ(model.m_nSelectionEnd, hi);
+        // Zoomed out twice as far from the same first sample: the same samples.
+        model.m_nShownWidth = 2 * c.width;
+        model.ScrollToSampleModel(int(c.first));
+        ASSERT_GE(model.m_nShownEnd, hi);
+        model.UpdateSelectionRectModel();
+        model.UpdateSelectionSamplesModel();
+        EXPECT_EQ(model.m_nSelectionBegin, lo);
+        EXPECT_EQ(model.m_nSelectionEnd, hi);
+        // Scrolled a quarter of the shown width before the selection: the same samples.
+        model.ScrollToSampleModel(std::max(int(lo) - int(model.m_nShownWidth) / 4, 0));
+        ASSERT_LE(model.m_nShownBegin, lo);
+        ASSERT_GE(model.m_nShownEnd, hi);
+        model.UpdateSelectionRectModel();
+        model.UpdateSelectionSamplesModel();
+        EXPECT_EQ(model.m_nSelectionBegin, lo);
+        EXPECT_EQ(model.m_nSelectionEnd, hi);
+        // The right edge dragged 10 pixels further: both edges read from the pixels.
+        const int L = model.m_geometry.L(), R = model.m_geometry.R(), P = model.m_geometry.P();
+        const int right = model.m_nSelectRight;
+        model.BeginStripSelection(right);
+        model.MoveStripSelection(right + 10);
+        model.UpdateSelectionSamplesModel();
+        const int left = std::min(model.m_nSelectLeft, model.m_nSelectRight);
+        const int moved = std::max(model.m_nSelectLeft, model.m_nSelectRight);
+        const int p0 = c.rightToLeft ? R - moved : left - L;
+        const int p1 = c.rightToLeft ? R - left : moved - L;
+        EXPECT_EQ(model.m_nSelectionBegin,
+                  uint32_t(int64_t(p0) * model.m_nShownWidth / P + model.m_nShownBegin + 1));
+        EXPECT_EQ(model.m_nSelectionEnd,
+                  uint32_t(int64_t(p1) * model.m_nShownWidth / P + model.m_nShownBegin + 1));
+    }
+}

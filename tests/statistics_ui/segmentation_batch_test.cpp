@@ -1,8 +1,8 @@
 // The batch automatic segmentation over a workbook list on a real frame: a three-row list over
 // eSpeak NG recordings, one of them missing, gives two segmented data files beside their sounds,
-// leaves the WAVE sources as they were, marks the missing row in the list it offers back and gives
-// the AutoLimit flag its value back; the Text page's rules (header row, text files, Ctrl: the single
-// segment only) and an unreadable text file that ends the batch.
+// leaves the WAVE sources as they were, moves the rows below the missing one up in the list it offers
+// back and gives the AutoLimit flag its value back; the Text page's rules (header row, text files,
+// Ctrl: the single segment only) and an unreadable text file that ends the batch.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -194,15 +194,22 @@ TEST_F(SegmentationBatch, ThreeRowsOneMissingGiveTwoSegmentedDataFiles)
     EXPECT_EQ(QFileInfo(Doc().m_strWaveFile).fileName(), QStringLiteral("three.wav"));
     EXPECT_FALSE(Doc().m_audio.LayerTables[1].IsEmpty());
 
-    // The missing row stays in the list, marked in column C.
+    // The missing row left the list: the third moved up into row 2 with its own transcription, and
+    // the list written back has 2 filled rows.
     ASSERT_EQ(m_opened.size(), 1);
     qv::CExcelDispatch back;
     ASSERT_TRUE(back.OpenWorkbook(m_opened.front()));
     const qv::CExcelWorksheet& sheet = *back.Worksheet(1);
-    EXPECT_EQ(sheet.Value(2, 1), QStringLiteral("two.wav"));
-    EXPECT_EQ(sheet.Value(2, 3), QStringLiteral("Sound file not found"));
-    EXPECT_TRUE(sheet.Value(1, 3).isEmpty());
-    EXPECT_TRUE(sheet.Value(3, 3).isEmpty());
+    const std::vector<std::tuple<int, QString, QString>> expected = {
+        {1, QStringLiteral("one.wav"), QStringLiteral("good morning")},
+        {2, QStringLiteral("three.wav"), QStringLiteral("thank you very much")},
+        {3, QString(), QString()}};
+    for (const auto& [row, sound, text] : expected) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(sheet.Value(row, 1), sound);
+        EXPECT_EQ(sheet.Value(row, 2), text);
+        EXPECT_TRUE(sheet.Value(row, 3).isEmpty());
+    }
     EXPECT_TRUE(qv::MessageLog::Messages().join(u'|').contains(QStringLiteral("2 of 3 sound files")));
 }
 
@@ -284,6 +291,26 @@ TEST_F(SegmentationBatch, TextPageRulesHeaderTextFilesAndTheSingleSegmentWithCtr
     EXPECT_TRUE(DataFileLayer(Path(QStringLiteral("one.qv2")), 1).isEmpty());
     EXPECT_TRUE(m_opened.isEmpty()); // nothing marked, nothing offered back
 
+    // A row whose sound is not found leaves the list before its text file is looked for: the next row
+    // moves up and is done.
+    QFile::remove(Path(QStringLiteral("one.qv2")));
+    const QString gone =
+        WriteWorkbook(QStringLiteral("gone.xlsx"), {{"gone.wav", "gone.txt"}, {"one.wav", "words.txt"}});
+    m_answers = {gone, Path(QStringLiteral("gone_marked.xlsx"))};
+    qv::MessageLog::Clear();
+    ClickTextPageExcel(Qt::Key_Control);
+    EXPECT_FALSE(qv::MessageLog::Messages().contains(QStringLiteral("Error reading file")));
+    EXPECT_EQ(DataFileLayer(Path(QStringLiteral("one.qv2")), 0), (QStringList{"good morning"}));
+    ASSERT_EQ(m_opened.size(), 1);
+    {
+        qv::CExcelDispatch back;
+        ASSERT_TRUE(back.OpenWorkbook(m_opened.front()));
+        EXPECT_EQ(back.Worksheet(1)->Value(1, 1), QStringLiteral("one.wav"));
+        EXPECT_EQ(back.Worksheet(1)->Value(1, 2), QStringLiteral("words.txt"));
+        EXPECT_TRUE(back.Worksheet(1)->Value(2, 1).isEmpty());
+    }
+    m_opened.clear();
+
     // A text file that cannot be read ends the batch with its message; AutoLimit comes back.
     QFile::remove(Path(QStringLiteral("one.qv2")));
     const QString bad =
@@ -303,11 +330,13 @@ TEST_F(SegmentationBatch, NamesLeavingTheListsFolderAreNotOpened)
         WriteWorkbook(QStringLiteral("list.xlsx"), {{"../outside.wav", "text"}, {"/etc/passwd", "text"}});
     m_answers = {list, Path(QStringLiteral("marked.xlsx"))};
     EXPECT_EQ(m_page->BatchSegmentFromWorkbook(false, false, false), 0);
+    // Neither is found: both leave the list.
     ASSERT_EQ(m_opened.size(), 1);
     qv::CExcelDispatch back;
     ASSERT_TRUE(back.OpenWorkbook(m_opened.front()));
-    EXPECT_EQ(back.Worksheet(1)->Value(1, 3), QStringLiteral("Sound file not found"));
-    EXPECT_EQ(back.Worksheet(1)->Value(2, 3), QStringLiteral("Sound file not found"));
+    for (const int row : {1, 2})
+        for (const int column : {1, 2, 3})
+            EXPECT_TRUE(back.Worksheet(1)->Value(row, column).isEmpty()) << row << ',' << column;
 }
 
 // Shift held on the Text page's "Excel" (2483): no alignment, and each sound is played from its start to its speech end

@@ -471,6 +471,19 @@ TEST_F(SynthesisPageTest, AlignMethodReadsPsolaWhileThePageIsInFront)
     ASSERT_EQ(align->ResynthesisMethod(), 2);
     Enter();
     EXPECT_EQ(align->ResynthesisMethod(), 0);
+    // The page's Play resynthesises by that method, "Psola", whatever the page's own "Phase" says.
+    {
+        RecordingResynthesis recorder;
+        recorder.played.method = -1;
+        m_page->findChild<QRadioButton*>(QStringLiteral("IDC_1356"))->click();
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+        EXPECT_EQ(recorder.played.method, 0);
+        recorder.played.method = -1;
+        m_page->findChild<QRadioButton*>(QStringLiteral("IDC_1355"))->click();
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+        EXPECT_EQ(recorder.played.method, 0);
+        m_page->findChild<QRadioButton*>(QStringLiteral("IDC_1356"))->click();
+    }
     m_frame->SetActivePage(PAGE_PLAY);
     QApplication::processEvents();
     EXPECT_EQ(align->ResynthesisMethod(), 2);
