@@ -1,6 +1,7 @@
 // Media in the running program: a media file opened by the document, its video following the
 // playback position, the multimedia Load button and its cancelled dialog, and the File page.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWindow>
@@ -803,12 +806,13 @@ TEST_F(MediaUi, FolderConversionPlaysMicrophoneTakesThroughResynthesis)
     EXPECT_NEAR(double(kRate) / bestLag, 150.0, 12.0) << "the resynthesis keeps the take's pitch";
 }
 
-// A video opened as the sound leaves its own sound audible: the Play page's Play plays the video's
-// soundtrack over the selection, not the samples the load made of it. Here the load keeps the
-// silent left channel; what is heard is the soundtrack, the right channel's tone in it. Once the
-// media page mutes the video (a resynthesised playback does), the samples are heard again.
-TEST_F(MediaUi, PlayWithTheVideoSoundAudiblePlaysTheVideosSoundtrack)
-{
+namespace {
+// A video whose sound is silent on the left and a 440 Hz tone at half of full scale on the right,
+// opened as the document's sound with the left channel alone: the samples are silent, the video's
+// own sound holds the tone.
+class MediaVideoSound : public MediaUi {
+protected:
+    void OpenToneVideo()
     {
         QByteArray raw;
         for (int k = 0; k < 20; ++k)
@@ -816,49 +820,58 @@ TEST_F(MediaUi, PlayWithTheVideoSoundAudiblePlaysTheVideosSoundtrack)
         QFile f(Path("frames.gray"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(raw);
+        f.close();
+        ASSERT_TRUE(Ffmpeg({"-f", "rawvideo", "-pix_fmt", "gray", "-s", "64x48", "-r", "10", "-i",
+                            Path("frames.gray"), "-f", "lavfi", "-i", "aevalsrc=0|0.5*sin(440*2*PI*t):s=8000:d=2",
+                            "-c:v", "mpeg4", "-q:v", "1", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-t", "2",
+                            Path("stereo.mov")}));
+        CMediaLoader& loader = CMediaLoader::Instance();
+        loader.m_bLockFormat = true;
+        loader.m_output = {kRate, 1, 16};
+        loader.m_monoMix = qv::MonoMix::Left;
+        QString open = Path("stereo.mov");
+        const bool opened = Doc().OpenSoundByPath(open);
+        loader.m_bLockFormat = false;
+        loader.m_monoMix = qv::MonoMix::Both;
+        ASSERT_TRUE(opened);
+        m_avi = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+        ASSERT_NE(m_avi, nullptr);
+        ASSERT_TRUE(m_avi->VideoView() && m_avi->VideoView()->HasMedia());
+        ASSERT_EQ(m_avi->VideoSound(), 1);
+        ASSERT_LT(SamplePeak(), 50) << "the samples are the silent channel";
+        m_frame->SetActivePage(PAGE_PLAY);
+        QApplication::processEvents();
+        m_play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+        ASSERT_NE(m_play, nullptr);
+        // From 0.5 s to 1.5 s, selected in both panes.
+        CWaveView& layers = *m_split->GetLayerView();
+        layers.m_bSelectionActive = 1;
+        layers.m_nSelectLeft = layers.LeftMargin();
+        layers.m_nSelectRight = layers.LeftMargin() + 1;
+        layers.MoveSelection(kRate / 2, 3 * kRate / 2, 0);
+        m_split->GetAnalysisView()->m_bSelectionActive = 1;
     }
-    ASSERT_TRUE(Ffmpeg({"-f", "rawvideo", "-pix_fmt", "gray", "-s", "64x48", "-r", "10", "-i", Path("frames.gray"),
-                        "-f", "lavfi", "-i", "aevalsrc=0|0.5*sin(440*2*PI*t):s=8000:d=2", "-c:v", "mpeg4", "-q:v",
-                        "1", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-t", "2", Path("stereo.mov")}));
-    const QString clip = Path("stereo.mov");
-    CMediaLoader& loader = CMediaLoader::Instance();
-    loader.m_bLockFormat = true;
-    loader.m_output = {kRate, 1, 16};
-    loader.m_monoMix = qv::MonoMix::Left;
-    QString open = clip;
-    const bool opened = Doc().OpenSoundByPath(open);
-    loader.m_bLockFormat = false;
-    loader.m_monoMix = qv::MonoMix::Both;
-    ASSERT_TRUE(opened);
-    auto* avi = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
-    ASSERT_NE(avi, nullptr);
-    ASSERT_TRUE(avi->VideoView() && avi->VideoView()->HasMedia());
-    ASSERT_EQ(avi->VideoSound(), 1);
-    // The samples are the silent channel.
+
+    int SamplePeak()
     {
         const auto* words = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
         int peak = 0;
-        for (uint32_t i = 0; i < Doc().m_audio.m_nValidFrames; ++i)
+        for (uint32_t i = 0; words && i < Doc().m_audio.m_nValidFrames; ++i)
             peak = std::max(peak, std::abs(int(words[i])));
-        ASSERT_LT(peak, 50);
+        return peak;
     }
-    m_frame->SetActivePage(PAGE_PLAY);
-    QApplication::processEvents();
-    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
-    ASSERT_NE(play, nullptr);
-    CWaveView& layers = *m_split->GetLayerView();
-    layers.m_bSelectionActive = 1;
-    layers.m_nSelectLeft = layers.LeftMargin();
-    layers.m_nSelectRight = layers.LeftMargin() + 1;
-    layers.MoveSelection(kRate / 2, 3 * kRate / 2, 0);
-    m_split->GetAnalysisView()->m_bSelectionActive = 1;
 
-    // The peak of what the file device received.
-    const QString played = Path("played.wav");
-    const auto heardPeak = [&] {
+    // Clicks a button of the Play page and returns the peak of what the file device received (-1
+    // when it received nothing).
+    int HeardPeak(const char* button)
+    {
+        const QString played = Path("played.wav");
         QFile::remove(played);
         qv::SelectOutputDevice(QStringLiteral("file:") + played);
-        play->findChild<QPushButton*>(QStringLiteral("IDC_142"))->click();
+        QPushButton* b = m_play->findChild<QPushButton*>(QString::fromLatin1(button));
+        EXPECT_NE(b, nullptr) << button;
+        if (b)
+            b->click();
         QApplication::processEvents();
         qv::SelectOutputDevice(QString());
         QFile f(played);
@@ -870,14 +883,115 @@ TEST_F(MediaUi, PlayWithTheVideoSoundAudiblePlaysTheVideosSoundtrack)
         for (qsizetype i = 0; i < bytes.size() / 2; ++i)
             peak = std::max(peak, std::abs(int(words[i])));
         return peak;
-    };
+    }
+
+    // Selects the whole text of an edit and types `text` and Return into it.
+    static void TypeInto(QWidget* edit, const QString& text)
+    {
+        const auto key = [edit](int code, Qt::KeyboardModifiers mods, const QString& typed) {
+            QKeyEvent press(QEvent::KeyPress, code, mods, typed);
+            QApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, code, mods, typed);
+            QApplication::sendEvent(edit, &release);
+        };
+        key(Qt::Key_A, Qt::ControlModifier, QString());
+        for (QChar c : text)
+            key(Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+        key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    }
+
+    CPageAvi* m_avi = nullptr;
+    CPagePlay* m_play = nullptr;
+};
+} // namespace
+
+// A video opened as the sound leaves its own sound audible: the Play page's Play plays the video's
+// soundtrack over the selection, not the samples the load made of it. Here the load keeps the
+// silent left channel; what is heard is the soundtrack, the right channel's tone in it. Once the
+// media page mutes the video (a resynthesised playback does), the samples are heard again.
+TEST_F(MediaVideoSound, PlayWithTheVideoSoundAudiblePlaysTheVideosSoundtrack)
+{
+    OpenToneVideo();
+    if (HasFatalFailure())
+        return;
     // Half the right channel's tone (0.5 of full scale) in the mono mix of the soundtrack.
-    EXPECT_GT(heardPeak(), 5000);
-    // The Play page's Synthe plays the resynthesis with the video muted; the samples are heard after.
-    qv::SelectOutputDevice(QStringLiteral("file:") + Path("synthe.wav"));
-    play->findChild<QPushButton*>(QStringLiteral("IDC_153"))->click();
-    QApplication::processEvents();
-    qv::SelectOutputDevice(QString());
-    EXPECT_EQ(avi->VideoSound(), 0);
-    EXPECT_LT(heardPeak(), 50);
+    EXPECT_GT(HeardPeak("IDC_142"), 5000);
+    // The Play page's Synthe plays the resynthesis with the video muted, even at the normal speed;
+    // the samples are heard after.
+    ASSERT_EQ(Doc().m_audio.m_nSpeed, 100);
+    EXPECT_LT(HeardPeak("IDC_153"), 50);
+    EXPECT_EQ(m_avi->VideoSound(), 0);
+    EXPECT_LT(HeardPeak("IDC_142"), 50);
+}
+
+// The Speed group's Play: within 9 of 100 % the range plays at the normal speed and the video's own
+// sound stays audible; at half speed the video is muted and the resynthesis of the samples is heard,
+// and the video stays muted for the plays that follow, at the normal speed too.
+TEST_F(MediaVideoSound, SpeedPlayMutesTheVideosSoundAwayFromTheNormalSpeed)
+{
+    OpenToneVideo();
+    if (HasFatalFailure())
+        return;
+    auto* slow = m_play->findChild<QCheckBox*>(QStringLiteral("IDC_1664"));
+    auto* edit = m_play->findChild<QLineEdit*>(QStringLiteral("IDC_1941"));
+    ASSERT_TRUE(slow && edit);
+    slow->click();
+    ASSERT_EQ(Doc().m_bSlowPlayback, 1);
+    ASSERT_TRUE(edit->isEnabled());
+    struct Case {
+        int speed;
+        int videoSound;
+        bool toneHeard;
+    };
+    const Case cases[] = {{100, 1, true}, {95, 1, true}, {50, 0, false}, {100, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        TypeInto(edit, QString::number(c.speed));
+        ASSERT_EQ(Doc().m_audio.m_nSpeed, c.speed);
+        const int peak = HeardPeak("IDC_1942");
+        EXPECT_EQ(m_avi->VideoSound(), c.videoSound);
+        if (c.toneHeard)
+            EXPECT_GT(peak, 5000);
+        else
+            EXPECT_LT(peak, 50);
+    }
+}
+
+// Another sound opened while the video's own sound plays ends that playback; the new sound is the
+// document's, its opener leaves the video sound audible again, and the next Play plays its samples.
+TEST_F(MediaVideoSound, OpeningASoundDuringThePlaybackOfTheVideosSound)
+{
+    OpenToneVideo();
+    if (HasFatalFailure())
+        return;
+    const QString tone = Path("tone300.wav");
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.1*sin(300*2*PI*t):s=8000:d=1", "-ac", "1", "-c:a",
+                        "pcm_s16le", tone}));
+    bool opened = false;
+    bool ranDuringPlayback = false;
+    QTimer::singleShot(300, [&] {
+        ranDuringPlayback = CDocumentPlayback::Playing() != nullptr;
+        QString path = tone;
+        opened = Doc().OpenSoundByPath(path);
+    });
+    // The file device plays in real time: the open comes during the second the selection lasts.
+    HeardPeak("IDC_142");
+    EXPECT_TRUE(ranDuringPlayback);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(QFileInfo(Doc().m_strSoundPath).fileName(), QStringLiteral("tone300.wav"));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+    EXPECT_EQ(m_avi->VideoSound(), 1);
+    EXPECT_FALSE(m_avi->VideoView()->HasMedia());
+    // The new sound's samples, a tenth of full scale, are heard (at the Play page's volume): not the
+    // video's sound, whose mono mix reaches a quarter of full scale.
+    EXPECT_NEAR(SamplePeak(), 3277, 20);
+    CWaveView& layers = *m_split->GetLayerView();
+    layers.m_bSelectionActive = 1;
+    layers.m_nSelectLeft = layers.LeftMargin();
+    layers.m_nSelectRight = layers.LeftMargin() + 1;
+    layers.MoveSelection(kRate / 4, 3 * kRate / 4, 0);
+    m_split->GetAnalysisView()->m_bSelectionActive = 1;
+    const int heard = HeardPeak("IDC_142");
+    EXPECT_GT(heard, 1000);
+    EXPECT_LE(heard, 3300);
 }
