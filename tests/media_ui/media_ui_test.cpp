@@ -809,10 +809,10 @@ TEST_F(MediaUi, FolderConversionPlaysMicrophoneTakesThroughResynthesis)
 namespace {
 // A video whose sound is silent on the left and a 440 Hz tone at half of full scale on the right,
 // opened as the document's sound with the left channel alone: the samples are silent, the video's
-// own sound holds the tone.
+// own sound holds the tone. The track is at trackRate, the document's sound at soundRate (mono).
 class MediaVideoSound : public MediaUi {
 protected:
-    void OpenToneVideo()
+    void OpenToneVideo(int trackRate = kRate, uint32_t soundRate = kRate)
     {
         QByteArray raw;
         for (int k = 0; k < 20; ++k)
@@ -822,18 +822,21 @@ protected:
         f.write(raw);
         f.close();
         ASSERT_TRUE(Ffmpeg({"-f", "rawvideo", "-pix_fmt", "gray", "-s", "64x48", "-r", "10", "-i",
-                            Path("frames.gray"), "-f", "lavfi", "-i", "aevalsrc=0|0.5*sin(440*2*PI*t):s=8000:d=2",
+                            Path("frames.gray"), "-f", "lavfi", "-i",
+                            QStringLiteral("aevalsrc=0|0.5*sin(440*2*PI*t):s=%1:d=2").arg(trackRate),
                             "-c:v", "mpeg4", "-q:v", "1", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-t", "2",
                             Path("stereo.mov")}));
         CMediaLoader& loader = CMediaLoader::Instance();
         loader.m_bLockFormat = true;
-        loader.m_output = {kRate, 1, 16};
+        loader.m_output = {soundRate, 1, 16};
         loader.m_monoMix = qv::MonoMix::Left;
         QString open = Path("stereo.mov");
         const bool opened = Doc().OpenSoundByPath(open);
         loader.m_bLockFormat = false;
         loader.m_monoMix = qv::MonoMix::Both;
         ASSERT_TRUE(opened);
+        ASSERT_EQ(Doc().m_audio.m_nSampleRate, soundRate);
+        ASSERT_EQ(Doc().m_audio.m_nChannels, 1u);
         m_avi = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
         ASSERT_NE(m_avi, nullptr);
         ASSERT_TRUE(m_avi->VideoView() && m_avi->VideoView()->HasMedia());
@@ -848,7 +851,7 @@ protected:
         layers.m_bSelectionActive = 1;
         layers.m_nSelectLeft = layers.LeftMargin();
         layers.m_nSelectRight = layers.LeftMargin() + 1;
-        layers.MoveSelection(kRate / 2, 3 * kRate / 2, 0);
+        layers.MoveSelection(soundRate / 2, 3 * soundRate / 2, 0);
         m_split->GetAnalysisView()->m_bSelectionActive = 1;
     }
 
@@ -865,24 +868,77 @@ protected:
     // when it received nothing).
     int HeardPeak(const char* button)
     {
-        const QString played = Path("played.wav");
-        QFile::remove(played);
-        qv::SelectOutputDevice(QStringLiteral("file:") + played);
+        QByteArray bytes;
+        if (!Heard(button, bytes))
+            return -1;
+        bytes = bytes.mid(44);
+        const auto* words = reinterpret_cast<const int16_t*>(bytes.constData());
+        int peak = 0;
+        for (qsizetype i = 0; i < bytes.size() / 2; ++i)
+            peak = std::max(peak, std::abs(int(words[i])));
+        return peak;
+    }
+
+    // Clicks a button of the Play page; `played` receives the WAVE file the file device wrote.
+    bool Heard(const char* button, QByteArray& played)
+    {
+        const QString path = Path("played.wav");
+        QFile::remove(path);
+        qv::SelectOutputDevice(QStringLiteral("file:") + path);
         QPushButton* b = m_play->findChild<QPushButton*>(QString::fromLatin1(button));
         EXPECT_NE(b, nullptr) << button;
         if (b)
             b->click();
         QApplication::processEvents();
         qv::SelectOutputDevice(QString());
-        QFile f(played);
+        QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            return -1;
-        const QByteArray bytes = f.readAll().mid(44);
-        const auto* words = reinterpret_cast<const int16_t*>(bytes.constData());
-        int peak = 0;
-        for (qsizetype i = 0; i < bytes.size() / 2; ++i)
-            peak = std::max(peak, std::abs(int(words[i])));
-        return peak;
+            return false;
+        played = f.readAll();
+        return played.size() >= 44;
+    }
+
+    // The format and 16-bit samples of a WAVE file the file device wrote (a 44-byte header).
+    struct Played {
+        uint32_t rate = 0, channels = 0, bits = 0;
+        std::vector<int16_t> samples;
+        size_t Frames() const { return channels ? samples.size() / channels : 0; }
+        int Peak(uint32_t channel) const
+        {
+            int peak = 0;
+            for (size_t i = channel; i < samples.size(); i += channels)
+                peak = std::max(peak, std::abs(int(samples[i])));
+            return peak;
+        }
+        // The lag (in frames) at which a channel best matches itself, 20 .. 400 frames.
+        int BestLag(uint32_t channel) const
+        {
+            const size_t n = Frames();
+            double best = 0;
+            int bestLag = 0;
+            for (int lag = 20; lag <= 400 && size_t(lag) < n; ++lag) {
+                double sum = 0;
+                for (size_t i = 0; i + lag < n; ++i)
+                    sum += double(samples[i * channels + channel]) * samples[(i + lag) * channels + channel];
+                if (sum > best) {
+                    best = sum;
+                    bestLag = lag;
+                }
+            }
+            return bestLag;
+        }
+    };
+    static Played ReadPlayed(const QByteArray& file)
+    {
+        Played p;
+        const auto u16 = [&](int at) { return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8; };
+        p.channels = u16(22);
+        p.rate = u16(24) | u16(26) << 16;
+        p.bits = u16(34);
+        const QByteArray data = file.mid(44);
+        p.samples.resize(size_t(data.size() / 2));
+        std::memcpy(p.samples.data(), data.constData(), p.samples.size() * 2);
+        return p;
     }
 
     // Selects the whole text of an edit and types `text` and Return into it.
@@ -914,7 +970,7 @@ TEST_F(MediaVideoSound, PlayWithTheVideoSoundAudiblePlaysTheVideosSoundtrack)
     OpenToneVideo();
     if (HasFatalFailure())
         return;
-    // Half the right channel's tone (0.5 of full scale) in the mono mix of the soundtrack.
+    // The right channel's tone (0.5 of full scale) in the soundtrack.
     EXPECT_GT(HeardPeak("IDC_142"), 5000);
     // The Play page's Synthe plays the resynthesis with the video muted, even at the normal speed;
     // the samples are heard after.
@@ -922,6 +978,39 @@ TEST_F(MediaVideoSound, PlayWithTheVideoSoundAudiblePlaysTheVideosSoundtrack)
     EXPECT_LT(HeardPeak("IDC_153"), 50);
     EXPECT_EQ(m_avi->VideoSound(), 0);
     EXPECT_LT(HeardPeak("IDC_142"), 50);
+}
+
+// The video's own sound is heard at the track's own quality: a track at 48 kHz stereo opened into a
+// 22,050 Hz mono sound plays as 48 kHz stereo, its left channel silent and its right channel the
+// 440 Hz tone, for the selection's second (48,000 frames; the cursors follow the sound's frames,
+// so the playback runs the whole second). Muted by a resynthesised playback, the video's sound
+// gives way to the samples, played at the sound's own format.
+TEST_F(MediaVideoSound, PlayHearsTheVideosSoundtrackAtItsOwnFormat)
+{
+    OpenToneVideo(48000, 22050);
+    if (HasFatalFailure())
+        return;
+    QByteArray file;
+    ASSERT_TRUE(Heard("IDC_142", file));
+    const Played own = ReadPlayed(file);
+    EXPECT_EQ(own.rate, 48000u);
+    EXPECT_EQ(own.channels, 2u);
+    EXPECT_EQ(own.bits, 16u);
+    EXPECT_NEAR(double(own.Frames()), 48000.0, 0.02 * 48000);
+    EXPECT_LT(own.Peak(0), 50);
+    // Half of full scale at the Play page's volume.
+    EXPECT_NEAR(own.Peak(1), 16384 * m_play->m_nVolume / 100, 300);
+    EXPECT_NEAR(48000.0 / std::max(own.BestLag(1), 1), 440.0, 10.0);
+
+    EXPECT_LT(HeardPeak("IDC_153"), 50);
+    ASSERT_EQ(m_avi->VideoSound(), 0);
+    ASSERT_TRUE(Heard("IDC_142", file));
+    const Played samples = ReadPlayed(file);
+    EXPECT_EQ(samples.rate, 22050u);
+    EXPECT_EQ(samples.channels, 1u);
+    EXPECT_EQ(samples.bits, 16u);
+    EXPECT_NEAR(double(samples.Frames()), 22050.0, 0.02 * 22050);
+    EXPECT_LT(samples.Peak(0), 50);
 }
 
 // The Speed group's Play: within 9 of 100 % the range plays at the normal speed and the video's own
