@@ -880,10 +880,11 @@ protected:
     }
 
     // Clicks a button of the Play page; `played` receives the WAVE file the file device wrote.
-    bool Heard(const char* button, QByteArray& played)
+    bool Heard(const char* button, QByteArray& played, bool appendToExisting = false)
     {
         const QString path = Path("played.wav");
-        QFile::remove(path);
+        if (!appendToExisting)
+            QFile::remove(path);
         qv::SelectOutputDevice(QStringLiteral("file:") + path);
         QPushButton* b = m_play->findChild<QPushButton*>(QString::fromLatin1(button));
         EXPECT_NE(b, nullptr) << button;
@@ -1011,6 +1012,49 @@ TEST_F(MediaVideoSound, PlayHearsTheVideosSoundtrackAtItsOwnFormat)
     EXPECT_EQ(samples.bits, 16u);
     EXPECT_NEAR(double(samples.Frames()), 22050.0, 0.02 * 22050);
     EXPECT_LT(samples.Peak(0), 50);
+}
+
+// An output device that does not take the track's own format plays the video's own sound in the
+// sound's format: here the file device appends to a 22,050 Hz mono WAVE file, so the soundtrack is
+// heard as 22,050 Hz mono, both channels mixed (the tone at a quarter of full scale), for the
+// selection's second.
+TEST_F(MediaVideoSound, ADeviceRefusingTheTracksFormatPlaysTheSoundtrackInTheSoundsFormat)
+{
+    OpenToneVideo(48000, 22050);
+    if (HasFatalFailure())
+        return;
+    // 100 silent frames, 22,050 Hz 16-bit mono, a 44-byte header.
+    QByteArray wave(44 + 200, '\0');
+    const auto put = [&](int at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wave[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    std::memcpy(wave.data(), "RIFF", 4);
+    put(4, 36 + 200, 4);
+    std::memcpy(wave.data() + 8, "WAVEfmt ", 8);
+    put(16, 16, 4);
+    put(20, 1, 2);
+    put(22, 1, 2);
+    put(24, 22050, 4);
+    put(28, 44100, 4);
+    put(32, 2, 2);
+    put(34, 16, 2);
+    std::memcpy(wave.data() + 36, "data", 4);
+    put(40, 200, 4);
+    QFile existing(Path("played.wav"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write(wave);
+    existing.close();
+
+    QByteArray file;
+    ASSERT_TRUE(Heard("IDC_142", file, true));
+    const Played played = ReadPlayed(file);
+    EXPECT_EQ(played.rate, 22050u);
+    EXPECT_EQ(played.channels, 1u);
+    EXPECT_NEAR(double(played.Frames()), 100.0 + 22050.0, 0.02 * 22050);
+    // Half of full scale on the right, silence on the left: a quarter in the mix, at the volume.
+    EXPECT_NEAR(played.Peak(0), 8192 * m_play->m_nVolume / 100, 300);
+    EXPECT_EQ(m_avi->VideoSound(), 1);
 }
 
 // The Speed group's Play: within 9 of 100 % the range plays at the normal speed and the video's own
