@@ -157,6 +157,8 @@ int CPlaybackEngine::OpenPlayback(uint32_t start, uint32_t end)
     // at the track's own rate and channels when the output device takes them.
     m_audio.BuildWaveFormat();
     WAVEFORMATEX format = m_audio.m_wfx;
+    char* const rangeData = m_audio.m_whdr.lpData;
+    const uint32_t rangeBytes = m_audio.m_whdr.dwBufferLength;
     const bool soundtrack = PrepareVideoSoundtrack(start, end, true, format);
     m_bRangeRecording = false;
     m_dwPlayBytesRecorded = m_audio.m_whdr.dwBytesRecorded;
@@ -172,12 +174,16 @@ int CPlaybackEngine::OpenPlayback(uint32_t start, uint32_t end)
     m_outputDone.store(0);
     m_out = qv::WaveOutDevice::Open(m_audio.m_nOutputDevice, format, &CPlaybackEngine::OutputCallback,
                                     reinterpret_cast<uintptr_t>(this), &code, &text);
-    // A device that refuses the soundtrack's own format plays it in the sound's format.
+    // A device that refuses the soundtrack's own format plays it in the sound's format (the
+    // range's samples when it cannot be decoded so).
     if (!m_out && soundtrack && std::memcmp(&format, &m_audio.m_wfx, sizeof(WAVEFORMATEX)) != 0) {
         format = m_audio.m_wfx;
-        if (PrepareVideoSoundtrack(start, end, false, format))
-            m_out = qv::WaveOutDevice::Open(m_audio.m_nOutputDevice, format, &CPlaybackEngine::OutputCallback,
-                                            reinterpret_cast<uintptr_t>(this), &code, &text);
+        if (!PrepareVideoSoundtrack(start, end, false, format)) {
+            m_audio.m_whdr.lpData = rangeData;
+            m_audio.m_whdr.dwBufferLength = rangeBytes;
+        }
+        m_out = qv::WaveOutDevice::Open(m_audio.m_nOutputDevice, format, &CPlaybackEngine::OutputCallback,
+                                        reinterpret_cast<uintptr_t>(this), &code, &text);
     }
     // The header points at the whole sample memory again after a failure.
     const auto failed = [this] {
