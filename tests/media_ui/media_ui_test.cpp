@@ -1128,3 +1128,53 @@ TEST_F(MediaVideoSound, OpeningASoundDuringThePlaybackOfTheVideosSound)
     EXPECT_GT(heard, 1000);
     EXPECT_LE(heard, 3300);
 }
+
+// The cursors follow the sound's frames while the video's own sound plays at its own rate, for a
+// sound far below and far above the track's rate (8 kHz and 96 kHz under a 48 kHz track): Escape
+// half-way through the selection (0.5 s to 1.5 s) stops the track at once, and the Play page's
+// cursor time shown at that moment is the selection's start plus the time the device played. The
+// Synthe played after it runs at the sound's own format over the whole selection.
+TEST_F(MediaVideoSound, EscapeMidTrackStopsItWithTheCursorOnTheFrameHeard)
+{
+    for (const uint32_t soundRate : {8000u, 96000u}) {
+        SCOPED_TRACE(soundRate);
+        OpenToneVideo(48000, soundRate);
+        if (HasFatalFailure())
+            return;
+        auto* label = m_play->findChild<QLabel*>(QStringLiteral("IDC_1224"));
+        ASSERT_NE(label, nullptr);
+        QString shown;
+        bool pressed = false;
+        QTimer::singleShot(500, [&] {
+            if (!CDocumentPlayback::Playing())
+                return;
+            shown = label->text();
+            pressed = true;
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(m_play, &escape);
+        });
+        QByteArray file;
+        ASSERT_TRUE(Heard("IDC_142", file));
+        ASSERT_TRUE(pressed) << "the track was still playing half-way";
+        const Played own = ReadPlayed(file);
+        EXPECT_EQ(own.rate, 48000u);
+        EXPECT_EQ(own.channels, 2u);
+        const double heardSeconds = double(own.Frames()) / 48000.0;
+        EXPECT_GT(heardSeconds, 0.1);
+        EXPECT_LT(heardSeconds, 0.9) << "Escape stops the track before its end";
+        // "s.mmm s": the cursor's time in the sound.
+        bool ok = false;
+        const double cursorSeconds = shown.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+        ASSERT_TRUE(ok) << shown.toStdString();
+        EXPECT_NEAR(cursorSeconds, 0.5 + heardSeconds, 0.15) << shown.toStdString();
+        EXPECT_FALSE(CDocumentPlayback::Playing());
+
+        // The resynthesis after it: the sound's rate, mono, the selection's second.
+        ASSERT_TRUE(Heard("IDC_153", file));
+        const Played resynth = ReadPlayed(file);
+        EXPECT_EQ(resynth.rate, soundRate);
+        EXPECT_EQ(resynth.channels, 1u);
+        EXPECT_NEAR(double(resynth.Frames()), double(soundRate), 0.05 * soundRate);
+        EXPECT_EQ(m_avi->VideoSound(), 0);
+    }
+}
