@@ -32,6 +32,7 @@
 #include "app/ui/riff_signal_import.h"
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
+#include "audio_io/ui/audio_io_register.h"
 #include "audio_io/ui/document_playback.h"
 #include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_file.h"
@@ -1177,4 +1178,96 @@ TEST_F(MediaVideoSound, EscapeMidTrackStopsItWithTheCursorOnTheFrameHeard)
         EXPECT_NEAR(double(resynth.Frames()), double(soundRate), 0.05 * soundRate);
         EXPECT_EQ(m_avi->VideoSound(), 0);
     }
+}
+
+// The Play command with nothing selected plays from the lower pane's first shown sample, turning its
+// pages: with the video's own sound audible the 48 kHz track is heard, and the cursor time shown when
+// Escape stops it is the first shown sample's time plus the time the device played, for an 8 kHz
+// and a 96 kHz sound alike.
+TEST_F(MediaVideoSound, PagingPlayOfTheVideosSoundKeepsTheCursorOnTheFrameHeard)
+{
+    for (const uint32_t soundRate : {8000u, 96000u}) {
+        SCOPED_TRACE(soundRate);
+        OpenToneVideo(48000, soundRate);
+        if (HasFatalFailure())
+            return;
+        CWaveView& layers = *m_split->GetLayerView();
+        layers.m_bSelectionActive = 0;
+        m_split->GetAnalysisView()->m_bSelectionActive = 0;
+        ASSERT_LE(m_split->GetAnalysisView()->ScreenZoom, 1);
+        const double firstSeconds = double(layers.m_nFirstSample) / soundRate;
+        ASSERT_LT(firstSeconds, 1.0);
+        auto* label = m_play->findChild<QLabel*>(QStringLiteral("IDC_1224"));
+        auto* play = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_PLAY));
+        ASSERT_TRUE(label && play);
+        QString shown;
+        bool pressed = false;
+        QTimer::singleShot(500, [&] {
+            if (!CDocumentPlayback::Playing())
+                return;
+            shown = label->text();
+            pressed = true;
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(m_play, &escape);
+        });
+        const QString path = Path("played.wav");
+        QFile::remove(path);
+        qv::SelectOutputDevice(QStringLiteral("file:") + path);
+        play->trigger();
+        QApplication::processEvents();
+        qv::SelectOutputDevice(QString());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const Played own = ReadPlayed(f.readAll());
+        ASSERT_TRUE(pressed) << "the track was still playing half a second in";
+        EXPECT_EQ(own.rate, 48000u);
+        EXPECT_EQ(own.channels, 2u);
+        const double heardSeconds = double(own.Frames()) / 48000.0;
+        EXPECT_GT(heardSeconds, 0.1);
+        EXPECT_LT(heardSeconds, 0.9);
+        bool ok = false;
+        const double cursorSeconds = shown.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+        ASSERT_TRUE(ok) << shown.toStdString();
+        EXPECT_NEAR(cursorSeconds, firstSeconds + heardSeconds, 0.15) << shown.toStdString();
+        EXPECT_FALSE(CDocumentPlayback::Playing());
+    }
+}
+
+// After the video's own sound was heard in one window, a second window in front with a sound of its
+// own (11,025 Hz mono, a tone at a tenth of full scale) plays that sound's samples at that sound's
+// format: the first window's track rate is not carried over.
+TEST_F(MediaVideoSound, ASecondWindowPlaysItsOwnSoundAfterTheVideosSound)
+{
+    OpenToneVideo(48000, 22050);
+    if (HasFatalFailure())
+        return;
+    QByteArray file;
+    ASSERT_TRUE(Heard("IDC_142", file));
+    ASSERT_EQ(ReadPlayed(file).rate, 48000u);
+
+    const QString tone = Path("tone11k.wav");
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.1*sin(300*2*PI*t):s=11025:d=1", "-ac", "1", "-c:a",
+                        "pcm_s16le", tone}));
+    CSplitFrame* second = m_frame->OpenSplitFrame();
+    ASSERT_NE(second, nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(GetActiveQuavelonDoc(), second->GetDocument());
+    QString path = tone;
+    ASSERT_TRUE(second->GetDocument()->OpenSoundByPath(path));
+    QApplication::processEvents();
+    CWaveView& layers = *second->GetLayerView();
+    layers.m_bSelectionActive = 1;
+    layers.m_nSelectLeft = layers.LeftMargin();
+    layers.m_nSelectRight = layers.LeftMargin() + 1;
+    layers.MoveSelection(11025 / 4, 3 * 11025 / 4, 0);
+    second->GetAnalysisView()->m_bSelectionActive = 1;
+
+    ASSERT_TRUE(Heard("IDC_142", file));
+    const Played played = ReadPlayed(file);
+    EXPECT_EQ(played.rate, 11025u);
+    EXPECT_EQ(played.channels, 1u);
+    EXPECT_NEAR(double(played.Frames()), 11025.0 / 2, 0.05 * 11025);
+    EXPECT_GT(played.Peak(0), 1000);
+    EXPECT_LE(played.Peak(0), 3300);
+    second->GetDocument()->SetModifiedFlag(FALSE);
 }
