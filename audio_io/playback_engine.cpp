@@ -127,6 +127,10 @@ bool CPlaybackEngine::GetDevicePosition(uint32_t& samples)
         m_audio.m_nLastMmError = result;
         return false;
     }
+    // A soundtrack played at its own rate: the frames heard are counted in the sound's frames (the
+    // same time), so the cursors stay on the sample being heard.
+    if (m_out && m_nSoundtrackRate != 0)
+        samples = uint32_t(uint64_t(samples) * m_audio.m_nSampleRate / m_nSoundtrackRate);
     return true;
 }
 
@@ -159,15 +163,13 @@ int CPlaybackEngine::OpenPlayback(uint32_t start, uint32_t end)
     m_audio.m_whdr.lpData = reinterpret_cast<char*>(m_audio.Samples() + offset);
     m_audio.m_whdr.dwBufferLength = static_cast<uint32_t>(
         std::min<uint64_t>(uint64_t(end - start) * width, m_audio.m_dwDataSize - offset));
-    // A video whose own sound is audible plays that sound over the range instead of the samples.
-    m_videoSoundtrack.clear();
-    if (m_notify->VideoSoundtrack(start, end, m_videoSoundtrack) && m_videoSoundtrack.size() >= width) {
-        m_audio.m_whdr.lpData = reinterpret_cast<char*>(m_videoSoundtrack.data());
-        m_audio.m_whdr.dwBufferLength = static_cast<uint32_t>(
-            std::min<uint64_t>(uint64_t(end - start) * width, m_videoSoundtrack.size() / width * width));
-    } else {
-        m_videoSoundtrack.clear();
-    }
+    // A video whose own sound is audible plays that sound over the range instead of the samples,
+    // at the track's own rate and channels when the output device takes them.
+    m_audio.BuildWaveFormat();
+    WAVEFORMATEX format = m_audio.m_wfx;
+    char* const rangeData = m_audio.m_whdr.lpData;
+    const uint32_t rangeBytes = m_audio.m_whdr.dwBufferLength;
+    const bool soundtrack = PrepareVideoSoundtrack(start, end, true, format);
     m_bRangeRecording = false;
     m_dwPlayBytesRecorded = m_audio.m_whdr.dwBytesRecorded;
     m_audio.m_whdr.dwUser = 0;
@@ -177,26 +179,84 @@ int CPlaybackEngine::OpenPlayback(uint32_t start, uint32_t end)
     m_lockedBase = m_audio.Samples();
     m_lockedSize = m_audio.m_dwDataSize;
 
-    m_audio.BuildWaveFormat();
     uint32_t code = 0;
     QString text;
     m_outputDone.store(0);
-    m_out = qv::WaveOutDevice::Open(m_audio.m_nOutputDevice, m_audio.m_wfx, &CPlaybackEngine::OutputCallback,
+    m_out = qv::WaveOutDevice::Open(m_audio.m_nOutputDevice, format, &CPlaybackEngine::OutputCallback,
                                     reinterpret_cast<uintptr_t>(this), &code, &text);
+    // A device that refuses the soundtrack's own format plays it in the sound's format (the
+    // range's samples when it cannot be decoded so).
+    if (!m_out && soundtrack && std::memcmp(&format, &m_audio.m_wfx, sizeof(WAVEFORMATEX)) != 0) {
+        format = m_audio.m_wfx;
+        if (!PrepareVideoSoundtrack(start, end, false, format)) {
+            m_audio.m_whdr.lpData = rangeData;
+            m_audio.m_whdr.dwBufferLength = rangeBytes;
+        }
+        m_out = qv::WaveOutDevice::Open(m_audio.m_nOutputDevice, format, &CPlaybackEngine::OutputCallback,
+                                        reinterpret_cast<uintptr_t>(this), &code, &text);
+    }
+    // The header points at the whole sample memory again after a failure.
+    const auto failed = [this] {
+        m_videoSoundtrack.clear();
+        m_nSoundtrackRate = 0;
+        m_audio.m_whdr.lpData = reinterpret_cast<char*>(m_audio.Samples());
+        m_audio.m_whdr.dwBufferLength = m_audio.m_dwDataSize;
+        return 0;
+    };
     if (!m_out) {
         SetError(code, text);
-        return 0;
+        return failed();
     }
     code = m_out->Write(&m_audio.m_whdr);
     if (code != qv::MMSYSERR_NOERROR) {
         SetError(code, QString());
         m_out.reset();
-        return 0;
+        return failed();
     }
     m_audio.m_whdr.dwBytesRecorded = m_dwPlayBytesRecorded;
     m_audio.m_nPlayState = PLAYSTATE_PLAYING;
     SetButton(ID_TOOLBAR_PLAY, TOOLBAR_PRESSED);
     return 1;
+}
+
+bool CPlaybackEngine::PrepareVideoSoundtrack(uint32_t start, uint32_t end, bool preferOwn, WAVEFORMATEX& format)
+{
+    m_videoSoundtrack.clear();
+    m_nSoundtrackRate = 0;
+    IPlaybackNotify::SoundtrackFormat own;
+    if (!m_notify->VideoSoundtrackFormat(own))
+        return false;
+    // The sound's own format, what the device is known to play.
+    const IPlaybackNotify::SoundtrackFormat sound{m_audio.m_nSampleRate, m_audio.m_nChannels,
+                                                  m_audio.m_nBytesPerSample * 8u};
+    IPlaybackNotify::SoundtrackFormat chosen = sound;
+    WAVEFORMATEX wfx = m_audio.m_wfx;
+    if (preferOwn && own.rate != 0 && (own.channels == 1 || own.channels == 2) && (own.bits == 8 || own.bits == 16)) {
+        WAVEFORMATEX ownWfx{};
+        ownWfx.wFormatTag = WAVE_FORMAT_PCM;
+        ownWfx.nChannels = uint16_t(own.channels);
+        ownWfx.nSamplesPerSec = own.rate;
+        ownWfx.wBitsPerSample = uint16_t(own.bits);
+        ownWfx.nBlockAlign = uint16_t(own.channels * own.bits / 8);
+        ownWfx.nAvgBytesPerSec = own.rate * ownWfx.nBlockAlign;
+        if (qv::IsOutputFormatSupported(m_audio.m_nOutputDevice, ownWfx)) {
+            chosen = own;
+            wfx = ownWfx;
+        }
+    }
+    const uint32_t width = chosen.channels * chosen.bits / 8;
+    if (width == 0 || !m_notify->VideoSoundtrack(start, end, chosen, m_videoSoundtrack) ||
+        m_videoSoundtrack.size() < width || m_videoSoundtrack.size() / width > UINT32_MAX / width) {
+        m_videoSoundtrack.clear();
+        return false;
+    }
+    // The soundtrack over the range's time, in whole frames.
+    m_audio.m_whdr.lpData = reinterpret_cast<char*>(m_videoSoundtrack.data());
+    m_audio.m_whdr.dwBufferLength = static_cast<uint32_t>(m_videoSoundtrack.size() / width * width);
+    if (chosen.rate != m_audio.m_nSampleRate)
+        m_nSoundtrackRate = chosen.rate;
+    format = wfx;
+    return true;
 }
 
 void CPlaybackEngine::ResumePausedPlayback()
@@ -267,6 +327,7 @@ void CPlaybackEngine::PlayRangeAtSpeed(uint32_t start, uint32_t end, int speedPe
 
 bool CPlaybackEngine::OpenOutputOn(char* data, uint32_t bytes)
 {
+    m_nSoundtrackRate = 0;
     m_audio.m_whdr.lpData = data;
     m_audio.m_whdr.dwBufferLength = bytes;
     m_audio.m_whdr.dwUser = 0;
@@ -706,6 +767,7 @@ void CPlaybackEngine::CloseWaveDevices()
     m_audio.m_nPlayState = PLAYSTATE_IDLE;
     m_videoSoundtrack.clear();
     m_videoSoundtrack.shrink_to_fit();
+    m_nSoundtrackRate = 0;
     // The header points at the whole sample memory again between operations.
     m_audio.m_whdr.lpData = reinterpret_cast<char*>(m_audio.Samples());
     m_audio.m_whdr.dwBufferLength = m_audio.m_dwDataSize;

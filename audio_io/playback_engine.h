@@ -62,9 +62,20 @@ public:
     virtual void EnableSlowControls() {}
     // A loaded video stops.
     virtual void StopVideo() {}
-    // A loaded video whose own sound is audible gives that sound for frames [start, end) of the
-    // sound, in the sound's format: it is what a plain playback plays. False when the video is muted.
-    virtual bool VideoSoundtrack(uint32_t start, uint32_t end, std::vector<uint8_t>& pcm) { return false; }
+    // A loaded video whose own sound is audible: what a plain playback plays is that sound, heard at
+    // the track's own quality. VideoSoundtrackFormat gives the track's own format (its rate and
+    // channels, 1 or 2; 8 bits for an 8-bit track, 16 for any wider one); false when the video is
+    // muted or the sound is not its section. VideoSoundtrack gives the soundtrack over the time of
+    // frames [start, end) of the sound, decoded in `format`; false when it yields nothing.
+    struct SoundtrackFormat {
+        uint32_t rate = 0, channels = 0, bits = 0;
+    };
+    virtual bool VideoSoundtrackFormat(SoundtrackFormat& format) { return false; }
+    virtual bool VideoSoundtrack(uint32_t start, uint32_t end, const SoundtrackFormat& format,
+                                 std::vector<uint8_t>& pcm)
+    {
+        return false;
+    }
     // The label editor: whether the mouse pointer rests over it, and its play button's form.
     virtual bool IsCursorOverLabelDlg() { return false; }
     virtual void SetLabelDlgPlaying(bool continueForm) {}
@@ -342,6 +353,13 @@ private:
     WAVEHDR m_resynthHeader{};          // the looping header over the resynthesis ring
     std::vector<int16_t> m_soundOnlyOutput; // the whole output a sound-only resynthesis plays
     std::vector<uint8_t> m_videoSoundtrack; // the video's own sound a plain playback plays
+    // The rate the output device plays that soundtrack at when it is not the sound's own (0 when the
+    // device plays the sound's format): the device position is mapped to the sound's frames.
+    uint32_t m_nSoundtrackRate = 0;
+    // Puts the video's soundtrack over [start, end) on the header, in its own format when the output
+    // device takes it (preferOwn), else in the sound's; `format` receives the device format. False
+    // when the video's sound is not what plays.
+    bool PrepareVideoSoundtrack(uint32_t start, uint32_t end, bool preferOwn, WAVEFORMATEX& format);
     bool m_bSoundOnlyPlaying = false;       // that output is on the device, no loop watching it
     // Ends a sound-only output still on the device (before another playback, on Stop).
     void EndSoundOnlyOutput();

@@ -12,6 +12,7 @@
 #include <bit>
 
 #include "app/media_loading.h"
+#include "platform/media_decoder.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_playback_link.h"
 #include "app/ui/links/label_editor_link.h"
@@ -589,24 +590,51 @@ void CDocumentPlayback::GreyTextItemsFrom(int64_t sample)
     }
 }
 
-bool CDocumentPlayback::VideoSoundtrack(uint32_t start, uint32_t end, std::vector<uint8_t>& pcm)
+bool CDocumentPlayback::VideoSoundAudible() const
 {
-    // The video's own sound is heard while the media page leaves it audible and the document's
-    // sound is the loaded video's section.
+    // The video's own sound is heard while the media page leaves it audible, a video is shown and
+    // the document's sound is the loaded video's section.
     const CPageAvi* video = VideoPage();
     const CMediaLoader& loader = CMediaLoader::Instance();
-    if (!video || !m_doc || video->VideoSound() != 1 || video->SoundOnly() || !video->VideoView() ||
-        !video->VideoView()->HasMedia() || !loader.HasVideo() || loader.LoadedMediaPath().isEmpty() ||
-        m_doc->m_strSoundPath != loader.LoadedMediaPath())
+    return video && m_doc && video->VideoSound() == 1 && !video->SoundOnly() && video->VideoView() &&
+           video->VideoView()->HasMedia() && loader.HasVideo() && !loader.LoadedMediaPath().isEmpty() &&
+           m_doc->m_strSoundPath == loader.LoadedMediaPath() && m_doc->m_audio.m_nSampleRate != 0;
+}
+
+bool CDocumentPlayback::VideoSoundtrackFormat(SoundtrackFormat& format)
+{
+    if (!VideoSoundAudible())
         return false;
-    const CAudioBuffer& audio = m_doc->m_audio;
-    if (audio.m_nSampleRate == 0 || end <= start)
+    // The track's own rate and channels, probed once per media file; a track of more than two
+    // channels is heard as two, a float or 24-bit track as 16-bit samples.
+    const QString path = CMediaLoader::Instance().LoadedMediaPath();
+    if (path != m_strProbedMedia) {
+        m_probedFormat = {};
+        qv::MediaDecoder decoder;
+        if (decoder.Open(path)) {
+            const qv::MediaStreamInfo audio = decoder.Audio();
+            m_probedFormat.rate = audio.rate;
+            m_probedFormat.channels = std::clamp<uint32_t>(audio.channels, 1, 2);
+            m_probedFormat.bits = audio.bits != 0 && audio.bits <= 8 ? 8 : 16;
+        }
+        m_strProbedMedia = path;
+    }
+    format = m_probedFormat;
+    return true;
+}
+
+bool CDocumentPlayback::VideoSoundtrack(uint32_t start, uint32_t end, const SoundtrackFormat& format,
+                                        std::vector<uint8_t>& pcm)
+{
+    if (!VideoSoundAudible() || end <= start || format.rate == 0)
         return false;
+    // Positions are the sound's frames: the stretch of the video's time they cover is decoded.
+    const CMediaLoader& loader = CMediaLoader::Instance();
+    const uint32_t rate = m_doc->m_audio.m_nSampleRate;
     const auto time = [&](uint32_t frame) {
-        return loader.SectionStartTime() + int64_t(frame) * qv::kMediaUnitsPerSecond / audio.m_nSampleRate;
+        return loader.SectionStartTime() + int64_t(frame) * qv::kMediaUnitsPerSecond / rate;
     };
-    return loader.DecodeOwnSound(time(start), time(end),
-                                 {audio.m_nSampleRate, audio.m_nChannels, audio.m_nBytesPerSample * 8u}, pcm);
+    return loader.DecodeOwnSound(time(start), time(end), {format.rate, format.channels, format.bits}, pcm);
 }
 
 void CDocumentPlayback::RunVideo()

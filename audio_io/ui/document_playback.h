@@ -105,7 +105,9 @@ public:
     void ResetTextTracking() override;
     void TrackPlaybackInText(int64_t position) override;
     void RunVideo() override;
-    bool VideoSoundtrack(uint32_t start, uint32_t end, std::vector<uint8_t>& pcm) override;
+    bool VideoSoundtrackFormat(SoundtrackFormat& format) override;
+    bool VideoSoundtrack(uint32_t start, uint32_t end, const SoundtrackFormat& format,
+                         std::vector<uint8_t>& pcm) override;
     void GreyTextItemsFrom(int64_t sample) override;
     // Draws the frames that arrived since the last draw; `force` draws at once, else at most every
     // 100 ms (each draw rebuilds the waveform summary of the growing sound).
@@ -115,6 +117,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether the document's sound is the section of a loaded video whose own sound is audible.
+    bool VideoSoundAudible() const;
+    // The audio format of the media file last probed for its own soundtrack (an empty path: none).
+    QString m_strProbedMedia;
+    SoundtrackFormat m_probedFormat;
     explicit CDocumentPlayback(CQuavelonDoc* doc);
     CSplitFrame* Frame() const;
     CQuavelonView* AnalysisView() const;

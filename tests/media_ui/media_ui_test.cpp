@@ -1,6 +1,7 @@
 // Media in the running program: a media file opened by the document, its video following the
 // playback position, the multimedia Load button and its cancelled dialog, and the File page.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QWindow>
@@ -29,6 +32,7 @@
 #include "app/ui/riff_signal_import.h"
 #include "app/ui/splash.h"
 #include "app/ui/split_frame.h"
+#include "audio_io/ui/audio_io_register.h"
 #include "audio_io/ui/document_playback.h"
 #include "audio_io/ui/page_avi.h"
 #include "audio_io/ui/page_file.h"
@@ -803,12 +807,13 @@ TEST_F(MediaUi, FolderConversionPlaysMicrophoneTakesThroughResynthesis)
     EXPECT_NEAR(double(kRate) / bestLag, 150.0, 12.0) << "the resynthesis keeps the take's pitch";
 }
 
-// A video opened as the sound leaves its own sound audible: the Play page's Play plays the video's
-// soundtrack over the selection, not the samples the load made of it. Here the load keeps the
-// silent left channel; what is heard is the soundtrack, the right channel's tone in it. Once the
-// media page mutes the video (a resynthesised playback does), the samples are heard again.
-TEST_F(MediaUi, PlayWithTheVideoSoundAudiblePlaysTheVideosSoundtrack)
-{
+namespace {
+// A video whose sound is silent on the left and a 440 Hz tone at half of full scale on the right,
+// opened as the document's sound with the left channel alone: the samples are silent, the video's
+// own sound holds the tone. The track is at trackRate, the document's sound at soundRate (mono).
+class MediaVideoSound : public MediaUi {
+protected:
+    void OpenToneVideo(int trackRate = kRate, uint32_t soundRate = kRate)
     {
         QByteArray raw;
         for (int k = 0; k < 20; ++k)
@@ -816,68 +821,453 @@ TEST_F(MediaUi, PlayWithTheVideoSoundAudiblePlaysTheVideosSoundtrack)
         QFile f(Path("frames.gray"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(raw);
+        f.close();
+        ASSERT_TRUE(Ffmpeg({"-f", "rawvideo", "-pix_fmt", "gray", "-s", "64x48", "-r", "10", "-i",
+                            Path("frames.gray"), "-f", "lavfi", "-i",
+                            QStringLiteral("aevalsrc=0|0.5*sin(440*2*PI*t):s=%1:d=2").arg(trackRate),
+                            "-c:v", "mpeg4", "-q:v", "1", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-t", "2",
+                            Path("stereo.mov")}));
+        CMediaLoader& loader = CMediaLoader::Instance();
+        loader.m_bLockFormat = true;
+        loader.m_output = {soundRate, 1, 16};
+        loader.m_monoMix = qv::MonoMix::Left;
+        QString open = Path("stereo.mov");
+        const bool opened = Doc().OpenSoundByPath(open);
+        loader.m_bLockFormat = false;
+        loader.m_monoMix = qv::MonoMix::Both;
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(Doc().m_audio.m_nSampleRate, soundRate);
+        ASSERT_EQ(Doc().m_audio.m_nChannels, 1u);
+        m_avi = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
+        ASSERT_NE(m_avi, nullptr);
+        ASSERT_TRUE(m_avi->VideoView() && m_avi->VideoView()->HasMedia());
+        ASSERT_EQ(m_avi->VideoSound(), 1);
+        ASSERT_LT(SamplePeak(), 50) << "the samples are the silent channel";
+        m_frame->SetActivePage(PAGE_PLAY);
+        QApplication::processEvents();
+        m_play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+        ASSERT_NE(m_play, nullptr);
+        // From 0.5 s to 1.5 s, selected in both panes.
+        CWaveView& layers = *m_split->GetLayerView();
+        layers.m_bSelectionActive = 1;
+        layers.m_nSelectLeft = layers.LeftMargin();
+        layers.m_nSelectRight = layers.LeftMargin() + 1;
+        layers.MoveSelection(soundRate / 2, 3 * soundRate / 2, 0);
+        m_split->GetAnalysisView()->m_bSelectionActive = 1;
     }
-    ASSERT_TRUE(Ffmpeg({"-f", "rawvideo", "-pix_fmt", "gray", "-s", "64x48", "-r", "10", "-i", Path("frames.gray"),
-                        "-f", "lavfi", "-i", "aevalsrc=0|0.5*sin(440*2*PI*t):s=8000:d=2", "-c:v", "mpeg4", "-q:v",
-                        "1", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-t", "2", Path("stereo.mov")}));
-    const QString clip = Path("stereo.mov");
-    CMediaLoader& loader = CMediaLoader::Instance();
-    loader.m_bLockFormat = true;
-    loader.m_output = {kRate, 1, 16};
-    loader.m_monoMix = qv::MonoMix::Left;
-    QString open = clip;
-    const bool opened = Doc().OpenSoundByPath(open);
-    loader.m_bLockFormat = false;
-    loader.m_monoMix = qv::MonoMix::Both;
-    ASSERT_TRUE(opened);
-    auto* avi = m_frame->GetPageAs<CPageAvi>(PAGE_AVI);
-    ASSERT_NE(avi, nullptr);
-    ASSERT_TRUE(avi->VideoView() && avi->VideoView()->HasMedia());
-    ASSERT_EQ(avi->VideoSound(), 1);
-    // The samples are the silent channel.
+
+    int SamplePeak()
     {
         const auto* words = reinterpret_cast<const int16_t*>(Doc().m_audio.Samples());
         int peak = 0;
-        for (uint32_t i = 0; i < Doc().m_audio.m_nValidFrames; ++i)
+        for (uint32_t i = 0; words && i < Doc().m_audio.m_nValidFrames; ++i)
             peak = std::max(peak, std::abs(int(words[i])));
-        ASSERT_LT(peak, 50);
+        return peak;
     }
-    m_frame->SetActivePage(PAGE_PLAY);
-    QApplication::processEvents();
-    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
-    ASSERT_NE(play, nullptr);
-    CWaveView& layers = *m_split->GetLayerView();
-    layers.m_bSelectionActive = 1;
-    layers.m_nSelectLeft = layers.LeftMargin();
-    layers.m_nSelectRight = layers.LeftMargin() + 1;
-    layers.MoveSelection(kRate / 2, 3 * kRate / 2, 0);
-    m_split->GetAnalysisView()->m_bSelectionActive = 1;
 
-    // The peak of what the file device received.
-    const QString played = Path("played.wav");
-    const auto heardPeak = [&] {
-        QFile::remove(played);
-        qv::SelectOutputDevice(QStringLiteral("file:") + played);
-        play->findChild<QPushButton*>(QStringLiteral("IDC_142"))->click();
-        QApplication::processEvents();
-        qv::SelectOutputDevice(QString());
-        QFile f(played);
-        if (!f.open(QIODevice::ReadOnly))
+    // Clicks a button of the Play page and returns the peak of what the file device received (-1
+    // when it received nothing).
+    int HeardPeak(const char* button)
+    {
+        QByteArray bytes;
+        if (!Heard(button, bytes))
             return -1;
-        const QByteArray bytes = f.readAll().mid(44);
+        bytes = bytes.mid(44);
         const auto* words = reinterpret_cast<const int16_t*>(bytes.constData());
         int peak = 0;
         for (qsizetype i = 0; i < bytes.size() / 2; ++i)
             peak = std::max(peak, std::abs(int(words[i])));
         return peak;
+    }
+
+    // Clicks a button of the Play page; `played` receives the WAVE file the file device wrote.
+    bool Heard(const char* button, QByteArray& played, bool appendToExisting = false)
+    {
+        const QString path = Path("played.wav");
+        if (!appendToExisting)
+            QFile::remove(path);
+        qv::SelectOutputDevice(QStringLiteral("file:") + path);
+        QPushButton* b = m_play->findChild<QPushButton*>(QString::fromLatin1(button));
+        EXPECT_NE(b, nullptr) << button;
+        if (b)
+            b->click();
+        QApplication::processEvents();
+        qv::SelectOutputDevice(QString());
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        played = f.readAll();
+        return played.size() >= 44;
+    }
+
+    // The format and 16-bit samples of a WAVE file the file device wrote (a 44-byte header).
+    struct Played {
+        uint32_t rate = 0, channels = 0, bits = 0;
+        std::vector<int16_t> samples;
+        size_t Frames() const { return channels ? samples.size() / channels : 0; }
+        int Peak(uint32_t channel) const
+        {
+            int peak = 0;
+            for (size_t i = channel; i < samples.size(); i += channels)
+                peak = std::max(peak, std::abs(int(samples[i])));
+            return peak;
+        }
+        // The lag (in frames) at which a channel best matches itself, 20 .. 400 frames.
+        int BestLag(uint32_t channel) const
+        {
+            const size_t n = Frames();
+            double best = 0;
+            int bestLag = 0;
+            for (int lag = 20; lag <= 400 && size_t(lag) < n; ++lag) {
+                double sum = 0;
+                for (size_t i = 0; i + lag < n; ++i)
+                    sum += double(samples[i * channels + channel]) * samples[(i + lag) * channels + channel];
+                if (sum > best) {
+                    best = sum;
+                    bestLag = lag;
+                }
+            }
+            return bestLag;
+        }
     };
-    // Half the right channel's tone (0.5 of full scale) in the mono mix of the soundtrack.
-    EXPECT_GT(heardPeak(), 5000);
-    // The Play page's Synthe plays the resynthesis with the video muted; the samples are heard after.
-    qv::SelectOutputDevice(QStringLiteral("file:") + Path("synthe.wav"));
-    play->findChild<QPushButton*>(QStringLiteral("IDC_153"))->click();
+    static Played ReadPlayed(const QByteArray& file)
+    {
+        Played p;
+        const auto u16 = [&](int at) { return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8; };
+        p.channels = u16(22);
+        p.rate = u16(24) | u16(26) << 16;
+        p.bits = u16(34);
+        const QByteArray data = file.mid(44);
+        p.samples.resize(size_t(data.size() / 2));
+        std::memcpy(p.samples.data(), data.constData(), p.samples.size() * 2);
+        return p;
+    }
+
+    // Selects the whole text of an edit and types `text` and Return into it.
+    static void TypeInto(QWidget* edit, const QString& text)
+    {
+        const auto key = [edit](int code, Qt::KeyboardModifiers mods, const QString& typed) {
+            QKeyEvent press(QEvent::KeyPress, code, mods, typed);
+            QApplication::sendEvent(edit, &press);
+            QKeyEvent release(QEvent::KeyRelease, code, mods, typed);
+            QApplication::sendEvent(edit, &release);
+        };
+        key(Qt::Key_A, Qt::ControlModifier, QString());
+        for (QChar c : text)
+            key(Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+        key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    }
+
+    CPageAvi* m_avi = nullptr;
+    CPagePlay* m_play = nullptr;
+};
+} // namespace
+
+// A video opened as the sound leaves its own sound audible: the Play page's Play plays the video's
+// soundtrack over the selection, not the samples the load made of it. Here the load keeps the
+// silent left channel; what is heard is the soundtrack, the right channel's tone in it. Once the
+// media page mutes the video (a resynthesised playback does), the samples are heard again.
+TEST_F(MediaVideoSound, PlayWithTheVideoSoundAudiblePlaysTheVideosSoundtrack)
+{
+    OpenToneVideo();
+    if (HasFatalFailure())
+        return;
+    // The right channel's tone (0.5 of full scale) in the soundtrack.
+    EXPECT_GT(HeardPeak("IDC_142"), 5000);
+    // The Play page's Synthe plays the resynthesis with the video muted, even at the normal speed;
+    // the samples are heard after.
+    ASSERT_EQ(Doc().m_audio.m_nSpeed, 100);
+    EXPECT_LT(HeardPeak("IDC_153"), 50);
+    EXPECT_EQ(m_avi->VideoSound(), 0);
+    EXPECT_LT(HeardPeak("IDC_142"), 50);
+}
+
+// The video's own sound is heard at the track's own quality: a track at 48 kHz stereo opened into a
+// 22,050 Hz mono sound plays as 48 kHz stereo, its left channel silent and its right channel the
+// 440 Hz tone, for the selection's second (48,000 frames; the cursors follow the sound's frames,
+// so the playback runs the whole second). Muted by a resynthesised playback, the video's sound
+// gives way to the samples, played at the sound's own format.
+TEST_F(MediaVideoSound, PlayHearsTheVideosSoundtrackAtItsOwnFormat)
+{
+    OpenToneVideo(48000, 22050);
+    if (HasFatalFailure())
+        return;
+    QByteArray file;
+    ASSERT_TRUE(Heard("IDC_142", file));
+    const Played own = ReadPlayed(file);
+    EXPECT_EQ(own.rate, 48000u);
+    EXPECT_EQ(own.channels, 2u);
+    EXPECT_EQ(own.bits, 16u);
+    EXPECT_NEAR(double(own.Frames()), 48000.0, 0.02 * 48000);
+    EXPECT_LT(own.Peak(0), 50);
+    // Half of full scale at the Play page's volume.
+    EXPECT_NEAR(own.Peak(1), 16384 * m_play->m_nVolume / 100, 300);
+    EXPECT_NEAR(48000.0 / std::max(own.BestLag(1), 1), 440.0, 10.0);
+
+    EXPECT_LT(HeardPeak("IDC_153"), 50);
+    ASSERT_EQ(m_avi->VideoSound(), 0);
+    ASSERT_TRUE(Heard("IDC_142", file));
+    const Played samples = ReadPlayed(file);
+    EXPECT_EQ(samples.rate, 22050u);
+    EXPECT_EQ(samples.channels, 1u);
+    EXPECT_EQ(samples.bits, 16u);
+    EXPECT_NEAR(double(samples.Frames()), 22050.0, 0.02 * 22050);
+    EXPECT_LT(samples.Peak(0), 50);
+}
+
+// An output device that does not take the track's own format plays the video's own sound in the
+// sound's format: here the file device appends to a 22,050 Hz mono WAVE file, so the soundtrack is
+// heard as 22,050 Hz mono, both channels mixed (the tone at a quarter of full scale), for the
+// selection's second.
+TEST_F(MediaVideoSound, ADeviceRefusingTheTracksFormatPlaysTheSoundtrackInTheSoundsFormat)
+{
+    OpenToneVideo(48000, 22050);
+    if (HasFatalFailure())
+        return;
+    // 100 silent frames, 22,050 Hz 16-bit mono, a 44-byte header.
+    QByteArray wave(44 + 200, '\0');
+    const auto put = [&](int at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wave[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    std::memcpy(wave.data(), "RIFF", 4);
+    put(4, 36 + 200, 4);
+    std::memcpy(wave.data() + 8, "WAVEfmt ", 8);
+    put(16, 16, 4);
+    put(20, 1, 2);
+    put(22, 1, 2);
+    put(24, 22050, 4);
+    put(28, 44100, 4);
+    put(32, 2, 2);
+    put(34, 16, 2);
+    std::memcpy(wave.data() + 36, "data", 4);
+    put(40, 200, 4);
+    QFile existing(Path("played.wav"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write(wave);
+    existing.close();
+
+    QByteArray file;
+    ASSERT_TRUE(Heard("IDC_142", file, true));
+    const Played played = ReadPlayed(file);
+    EXPECT_EQ(played.rate, 22050u);
+    EXPECT_EQ(played.channels, 1u);
+    EXPECT_NEAR(double(played.Frames()), 100.0 + 22050.0, 0.02 * 22050);
+    // Half of full scale on the right, silence on the left: a quarter in the mix, at the volume.
+    EXPECT_NEAR(played.Peak(0), 8192 * m_play->m_nVolume / 100, 300);
+    EXPECT_EQ(m_avi->VideoSound(), 1);
+}
+
+// The Speed group's Play: within 9 of 100 % the range plays at the normal speed and the video's own
+// sound stays audible; at half speed the video is muted and the resynthesis of the samples is heard,
+// and the video stays muted for the plays that follow, at the normal speed too.
+TEST_F(MediaVideoSound, SpeedPlayMutesTheVideosSoundAwayFromTheNormalSpeed)
+{
+    OpenToneVideo();
+    if (HasFatalFailure())
+        return;
+    auto* slow = m_play->findChild<QCheckBox*>(QStringLiteral("IDC_1664"));
+    auto* edit = m_play->findChild<QLineEdit*>(QStringLiteral("IDC_1941"));
+    ASSERT_TRUE(slow && edit);
+    slow->click();
+    ASSERT_EQ(Doc().m_bSlowPlayback, 1);
+    ASSERT_TRUE(edit->isEnabled());
+    struct Case {
+        int speed;
+        int videoSound;
+        bool toneHeard;
+    };
+    const Case cases[] = {{100, 1, true}, {95, 1, true}, {50, 0, false}, {100, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        TypeInto(edit, QString::number(c.speed));
+        ASSERT_EQ(Doc().m_audio.m_nSpeed, c.speed);
+        const int peak = HeardPeak("IDC_1942");
+        EXPECT_EQ(m_avi->VideoSound(), c.videoSound);
+        if (c.toneHeard)
+            EXPECT_GT(peak, 5000);
+        else
+            EXPECT_LT(peak, 50);
+    }
+}
+
+// Another sound opened while the video's own sound plays ends that playback; the new sound is the
+// document's, its opener leaves the video sound audible again, and the next Play plays its samples.
+TEST_F(MediaVideoSound, OpeningASoundDuringThePlaybackOfTheVideosSound)
+{
+    OpenToneVideo();
+    if (HasFatalFailure())
+        return;
+    const QString tone = Path("tone300.wav");
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.1*sin(300*2*PI*t):s=8000:d=1", "-ac", "1", "-c:a",
+                        "pcm_s16le", tone}));
+    bool opened = false;
+    bool ranDuringPlayback = false;
+    QTimer::singleShot(300, [&] {
+        ranDuringPlayback = CDocumentPlayback::Playing() != nullptr;
+        QString path = tone;
+        opened = Doc().OpenSoundByPath(path);
+    });
+    // The file device plays in real time: the open comes during the second the selection lasts.
+    HeardPeak("IDC_142");
+    EXPECT_TRUE(ranDuringPlayback);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(QFileInfo(Doc().m_strSoundPath).fileName(), QStringLiteral("tone300.wav"));
+    EXPECT_EQ(Doc().m_audio.m_nValidFrames, uint32_t(kRate));
+    EXPECT_EQ(m_avi->VideoSound(), 1);
+    EXPECT_FALSE(m_avi->VideoView()->HasMedia());
+    // The new sound's samples, a tenth of full scale, are heard (at the Play page's volume): not the
+    // video's sound, whose mono mix reaches a quarter of full scale.
+    EXPECT_NEAR(SamplePeak(), 3277, 20);
+    CWaveView& layers = *m_split->GetLayerView();
+    layers.m_bSelectionActive = 1;
+    layers.m_nSelectLeft = layers.LeftMargin();
+    layers.m_nSelectRight = layers.LeftMargin() + 1;
+    layers.MoveSelection(kRate / 4, 3 * kRate / 4, 0);
+    m_split->GetAnalysisView()->m_bSelectionActive = 1;
+    const int heard = HeardPeak("IDC_142");
+    EXPECT_GT(heard, 1000);
+    EXPECT_LE(heard, 3300);
+}
+
+// The cursors follow the sound's frames while the video's own sound plays at its own rate, for a
+// sound far below and far above the track's rate (8 kHz and 96 kHz under a 48 kHz track): Escape
+// half-way through the selection (0.5 s to 1.5 s) stops the track at once, and the Play page's
+// cursor time shown at that moment is the selection's start plus the time the device played. The
+// Synthe played after it runs at the sound's own format over the whole selection.
+TEST_F(MediaVideoSound, EscapeMidTrackStopsItWithTheCursorOnTheFrameHeard)
+{
+    for (const uint32_t soundRate : {8000u, 96000u}) {
+        SCOPED_TRACE(soundRate);
+        OpenToneVideo(48000, soundRate);
+        if (HasFatalFailure())
+            return;
+        auto* label = m_play->findChild<QLabel*>(QStringLiteral("IDC_1224"));
+        ASSERT_NE(label, nullptr);
+        QString shown;
+        bool pressed = false;
+        QTimer::singleShot(500, [&] {
+            if (!CDocumentPlayback::Playing())
+                return;
+            shown = label->text();
+            pressed = true;
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(m_play, &escape);
+        });
+        QByteArray file;
+        ASSERT_TRUE(Heard("IDC_142", file));
+        ASSERT_TRUE(pressed) << "the track was still playing half-way";
+        const Played own = ReadPlayed(file);
+        EXPECT_EQ(own.rate, 48000u);
+        EXPECT_EQ(own.channels, 2u);
+        const double heardSeconds = double(own.Frames()) / 48000.0;
+        EXPECT_GT(heardSeconds, 0.1);
+        EXPECT_LT(heardSeconds, 0.9) << "Escape stops the track before its end";
+        // "s.mmm s": the cursor's time in the sound.
+        bool ok = false;
+        const double cursorSeconds = shown.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+        ASSERT_TRUE(ok) << shown.toStdString();
+        EXPECT_NEAR(cursorSeconds, 0.5 + heardSeconds, 0.15) << shown.toStdString();
+        EXPECT_FALSE(CDocumentPlayback::Playing());
+
+        // The resynthesis after it: the sound's rate, mono, the selection's second.
+        ASSERT_TRUE(Heard("IDC_153", file));
+        const Played resynth = ReadPlayed(file);
+        EXPECT_EQ(resynth.rate, soundRate);
+        EXPECT_EQ(resynth.channels, 1u);
+        EXPECT_NEAR(double(resynth.Frames()), double(soundRate), 0.05 * soundRate);
+        EXPECT_EQ(m_avi->VideoSound(), 0);
+    }
+}
+
+// The Play command with nothing selected plays from the lower pane's first shown sample, turning its
+// pages: with the video's own sound audible the 48 kHz track is heard, and the cursor time shown when
+// Escape stops it is the first shown sample's time plus the time the device played, for an 8 kHz
+// and a 96 kHz sound alike.
+TEST_F(MediaVideoSound, PagingPlayOfTheVideosSoundKeepsTheCursorOnTheFrameHeard)
+{
+    for (const uint32_t soundRate : {8000u, 96000u}) {
+        SCOPED_TRACE(soundRate);
+        OpenToneVideo(48000, soundRate);
+        if (HasFatalFailure())
+            return;
+        CWaveView& layers = *m_split->GetLayerView();
+        layers.m_bSelectionActive = 0;
+        m_split->GetAnalysisView()->m_bSelectionActive = 0;
+        ASSERT_LE(m_split->GetAnalysisView()->ScreenZoom, 1);
+        const double firstSeconds = double(layers.m_nFirstSample) / soundRate;
+        ASSERT_LT(firstSeconds, 1.0);
+        auto* label = m_play->findChild<QLabel*>(QStringLiteral("IDC_1224"));
+        auto* play = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_PLAY));
+        ASSERT_TRUE(label && play);
+        QString shown;
+        bool pressed = false;
+        QTimer::singleShot(500, [&] {
+            if (!CDocumentPlayback::Playing())
+                return;
+            shown = label->text();
+            pressed = true;
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(m_play, &escape);
+        });
+        const QString path = Path("played.wav");
+        QFile::remove(path);
+        qv::SelectOutputDevice(QStringLiteral("file:") + path);
+        play->trigger();
+        QApplication::processEvents();
+        qv::SelectOutputDevice(QString());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const Played own = ReadPlayed(f.readAll());
+        ASSERT_TRUE(pressed) << "the track was still playing half a second in";
+        EXPECT_EQ(own.rate, 48000u);
+        EXPECT_EQ(own.channels, 2u);
+        const double heardSeconds = double(own.Frames()) / 48000.0;
+        EXPECT_GT(heardSeconds, 0.1);
+        EXPECT_LT(heardSeconds, 0.9);
+        bool ok = false;
+        const double cursorSeconds = shown.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+        ASSERT_TRUE(ok) << shown.toStdString();
+        EXPECT_NEAR(cursorSeconds, firstSeconds + heardSeconds, 0.15) << shown.toStdString();
+        EXPECT_FALSE(CDocumentPlayback::Playing());
+    }
+}
+
+// After the video's own sound was heard in one window, a second window in front with a sound of its
+// own (11,025 Hz mono, a tone at a tenth of full scale) plays that sound's samples at that sound's
+// format: the first window's track rate is not carried over.
+TEST_F(MediaVideoSound, ASecondWindowPlaysItsOwnSoundAfterTheVideosSound)
+{
+    OpenToneVideo(48000, 22050);
+    if (HasFatalFailure())
+        return;
+    QByteArray file;
+    ASSERT_TRUE(Heard("IDC_142", file));
+    ASSERT_EQ(ReadPlayed(file).rate, 48000u);
+
+    const QString tone = Path("tone11k.wav");
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "aevalsrc=0.1*sin(300*2*PI*t):s=11025:d=1", "-ac", "1", "-c:a",
+                        "pcm_s16le", tone}));
+    CSplitFrame* second = m_frame->OpenSplitFrame();
+    ASSERT_NE(second, nullptr);
     QApplication::processEvents();
-    qv::SelectOutputDevice(QString());
-    EXPECT_EQ(avi->VideoSound(), 0);
-    EXPECT_LT(heardPeak(), 50);
+    ASSERT_EQ(GetActiveQuavelonDoc(), second->GetDocument());
+    QString path = tone;
+    ASSERT_TRUE(second->GetDocument()->OpenSoundByPath(path));
+    QApplication::processEvents();
+    CWaveView& layers = *second->GetLayerView();
+    layers.m_bSelectionActive = 1;
+    layers.m_nSelectLeft = layers.LeftMargin();
+    layers.m_nSelectRight = layers.LeftMargin() + 1;
+    layers.MoveSelection(11025 / 4, 3 * 11025 / 4, 0);
+    second->GetAnalysisView()->m_bSelectionActive = 1;
+
+    ASSERT_TRUE(Heard("IDC_142", file));
+    const Played played = ReadPlayed(file);
+    EXPECT_EQ(played.rate, 11025u);
+    EXPECT_EQ(played.channels, 1u);
+    EXPECT_NEAR(double(played.Frames()), 11025.0 / 2, 0.05 * 11025);
+    EXPECT_GT(played.Peak(0), 1000);
+    EXPECT_LE(played.Peak(0), 3300);
+    second->GetDocument()->SetModifiedFlag(FALSE);
 }
