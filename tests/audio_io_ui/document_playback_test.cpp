@@ -290,21 +290,28 @@ TEST_F(DocumentPlaybackTest, PagingPlaybackTurnsTheLowerPanesPagesWithoutItsPend
     ASSERT_NE(refresh, nullptr);
     int refreshedWhilePlaying = 0;
     QObject::connect(refresh, &QTimer::timeout, [&] { refreshedWhilePlaying += CPlaybackEngine::IsBusy(); });
+    // Each page turn moves the lower pane's time bar at once; reading the pane there, rather than on a
+    // timer, sees every page however briefly it is shown on a loaded machine.
     std::vector<uint32_t> firstShown;
+    auto* timeBar = Layers().findChild<QScrollBar*>(QStringLiteral("IDC_100"));
+    ASSERT_NE(timeBar, nullptr);
     QFile::remove(m_out);
     PlaybackWatch watch;
-    QTimer pages;
-    pages.setInterval(15);
-    QObject::connect(&pages, &QTimer::timeout, [&] {
+    const auto notePage = [&] {
         if (CPlaybackEngine::IsBusy() && (firstShown.empty() || firstShown.back() != Layers().m_nFirstSample))
             firstShown.push_back(Layers().m_nFirstSample);
-    });
+    };
+    const QMetaObject::Connection turned = QObject::connect(timeBar, &QScrollBar::valueChanged, notePage);
+    QTimer pages; // the first page, shown before the playback starts, moves no bar
+    pages.setInterval(15);
+    QObject::connect(&pages, &QTimer::timeout, notePage);
     pages.start();
     Watch(watch, [&] {
         refresh->start();
         CDocumentPlayback::For(&Doc())->PlayFromShownStart();
     });
     pages.stop();
+    QObject::disconnect(turned);
     EXPECT_EQ(refreshedWhilePlaying, 0);
     EXPECT_TRUE(WaveDataBytes(m_out) == SoundBytes(1000, kRate)) << "the file holds other samples";
     // Pages of 2000 samples, the last one pulled back to end at the sound's end; the pane starts a
