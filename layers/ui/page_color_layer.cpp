@@ -460,22 +460,9 @@ void CPageColorLayer::UpdateLayerFromRow(int row, int keepColour)
     m_list->viewport()->update();
 }
 
-void CPageColorLayer::TakeTransferredLayer(CWaveView* pane, int layer)
-{
-    if (!pane || pane != Pane() || !m_list || layer < 0 || layer >= kRows || layer >= m_list->rowCount())
-        return;
-    const size_t L = size_t(layer);
-    m_bFilling = true;
-    SetCell(layer, COL_TITLE, pane->m_layerNames[L]);
-    SetCell(layer, COL_ID, pane->m_layerKeys[L]);
-    SetCell(layer, COL_SHORT, pane->m_layerShortNames[L]);
-    SetCell(layer, COL_COLOR, FormatRgb(pane->Layer(layer).Color));
-    SetCell(layer, COL_CATEGORY, pane->m_tagNames[L]);
-    m_bFilling = false;
-    UpdateLayerFromRow(layer, 1);
-}
-
-bool CPageColorLayer::TakeLayerButtonChange(CWaveView* pane, int layer)
+// Fills the layer's row from what the pane holds for it (and the rank box with `withRank`), then
+// applies the row back; false when the row is not the shown pane's.
+bool CPageColorLayer::TakeRowFromPane(CWaveView* pane, int layer, bool withRank)
 {
     if (!pane || pane != Pane() || !m_list || layer < 0 || layer >= kRows || layer >= m_list->rowCount())
         return false;
@@ -486,9 +473,22 @@ bool CPageColorLayer::TakeLayerButtonChange(CWaveView* pane, int layer)
     SetCell(layer, COL_SHORT, pane->m_layerShortNames[L]);
     SetCell(layer, COL_COLOR, FormatRgb(pane->Layer(layer).Color));
     SetCell(layer, COL_CATEGORY, pane->m_tagNames[L]);
-    m_rank->setChecked(pane->Layer(layer).Rank);
+    if (withRank)
+        m_rank->setChecked(pane->Layer(layer).Rank);
     m_bFilling = false;
     UpdateLayerFromRow(layer, 1);
+    return true;
+}
+
+void CPageColorLayer::TakeTransferredLayer(CWaveView* pane, int layer)
+{
+    TakeRowFromPane(pane, layer, false);
+}
+
+bool CPageColorLayer::TakeLayerButtonChange(CWaveView* pane, int layer)
+{
+    if (!TakeRowFromPane(pane, layer, true))
+        return false;
     SelectLayerRow(layer);
     return true;
 }

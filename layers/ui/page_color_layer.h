@@ -122,6 +122,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool TakeRowFromPane(CWaveView* pane, int layer, bool withRank);
     bool NeedsRow();
     void WriteRowTexts(int row);
     void RefreshPaneRows(bool remap);
