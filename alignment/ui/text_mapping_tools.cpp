@@ -422,7 +422,9 @@ int CTextMappingTools::OnSegmentation(bool mappingOnly)
             CAudioBuffer& synthesis = m_pSynthesisFrame->GetDocument()->m_audio;
             if (!synthesis.HasSound())
                 break;
-            // The pause opening the synthesis is not part of the unit (a word or phone is kept).
+            // The pause opening the synthesis is not part of the unit. Only a leading pause "_" is
+            // dropped, on each of the phone and word layers: the word layer holds no pauses, so its
+            // first segment is the segment's first word, which is kept (as is a first phone).
             if (!mappingOnly)
                 for (int k : {1, 2})
                     if (!synthesis.LayerTables[k].IsEmpty() && synthesis.LayerTables[k][0].text == u"_")
@@ -571,7 +573,8 @@ void CTextMappingTools::ShowSpeechLayers()
     const int last = m_pSpeechFrame->GetLastNonEmptyLayer();
     ShowRewrittenLayers(*doc, *pane,
                         unsigned(std::clamp(std::max(last + 1, m_pSpeechFrame->m_nNbLayer), 1, 8)));
-    pane->ScrollToSample(0);
+    // The pane is drawn again where the user left it: its first shown sample stays.
+    pane->ScrollToCurrentPosition();
     RefreshControls();
 }
 

@@ -97,6 +97,12 @@ struct NecteSymbolTable {
 NecteSymbolTable& NecteTable()
 {
     static NecteSymbolTable table;
+    CMainFrame* frame = GetMainFrame();
+    if (table.frame != frame) {
+        table.symbols.clear();
+        table.loaded = false;
+        table.frame = frame;
+    }
     return table;
 }
 std::vector<SYMBOLITEM>& NecteSymbols()
@@ -110,12 +116,6 @@ std::vector<SYMBOLITEM>& NecteSymbols()
 bool LoadNecteSymbols()
 {
     NecteSymbolTable& table = NecteTable();
-    CMainFrame* frame = GetMainFrame();
-    if (table.frame != frame) {
-        table.symbols.clear();
-        table.loaded = false;
-        table.frame = frame;
-    }
     std::vector<SYMBOLITEM>& symbols = table.symbols;
     const bool ctrl = CtrlKeyHeld();
     if (ctrl)
@@ -385,17 +385,15 @@ int ReadNecteFile(const QString& path, bool quiet)
 
 int ImportNecteFile(const QString& path, bool quiet)
 {
-    if (path.isEmpty())
-        return 0;
-    // A workbook that is missing or unreadable has been reported; the file is read all the same, its
-    // phonetic codes as blanks (or with the symbols read before).
-    LoadNecteSymbols();
+    // The file only: the symbol workbook is loaded by the NECTE menu entry, never here.
     return ReadNecteFile(path, quiet);
 }
 
 void ImportNecteFromMenu()
 {
-    // The symbol workbook first, then the transcription.
+    // The symbol workbook first, then the transcription. A workbook that is missing or unreadable has
+    // been reported; the file is read all the same, its phonetic codes as blanks (or with the symbols
+    // read before).
     LoadNecteSymbols();
     const QString path =
         AskOpenFile(QStringLiteral("txt"),
@@ -609,6 +607,17 @@ int OpenAnnotatedFileWithMedia(const ANNOTATEDFILEREQUEST& request)
     return 1;
 }
 
+namespace {
+// The file opens as a TEI document: "<TEI.2" within its first 4 KB.
+bool IsTeiTranscription(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(4096).contains("<TEI.2");
+}
+} // namespace
+
 void OpenAnnotatedFileFromMenu()
 {
     const QString path = AskOpenFile(
@@ -625,5 +634,9 @@ void OpenAnnotatedFileFromMenu()
     request.format = info.suffix().compare(QStringLiteral("tag"), Qt::CaseInsensitive) == 0
                          ? corpus::kFormatTranscriber
                          : corpus::kFormatNone;
+    // A TEI transcription whose name tells the opener nothing is given as NECTE, as a hit of a NECTE
+    // corpus is (a name ending in ".xml" is read by its extension all the same).
+    if (request.format == corpus::kFormatNone && IsTeiTranscription(path))
+        request.format = corpus::kFormatNecte;
     OpenAnnotatedFileWithMedia(request);
 }

@@ -24,10 +24,11 @@ void ApplyCorpusLayers(CLayerBank&& tables, const TRANSCRIPTIONREAD& read, const
 // The whole file, or false after a message (cannot be opened, larger than the import's limit).
 bool ReadCorpusFile(const QString& path, QByteArray& bytes);
 
-// NECTE: the symbol workbook (asked for when none is kept or Ctrl is held), then the file, read also
-// when no workbook could be loaded (its phonetic codes then read as blanks); quiet skips the sound of
-// the file. Returns the layers read, 0 when nothing was. The menu entry asks for the workbook before
-// the transcription.
+// NECTE: the file alone, read with the symbols the menu entry loaded so far (a phonetic code the table
+// lacks, or every code while none is loaded, reads as a blank); quiet skips the sound the file names.
+// Returns the layers read, 0 when nothing was. The annotated-file opener reads NECTE files so. The
+// menu entry loads the symbol workbook (asked for when none is kept or Ctrl is held) before it asks
+// for the transcription, and reads the file also when no workbook could be loaded.
 int ImportNecteFile(const QString& path, bool quiet);
 void ImportNecteFromMenu();
 

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -423,6 +424,46 @@ TEST_F(TextTools, SynthesisIsMappedOntoTheSpeechWindowWithoutClosingTheUsersWind
     EXPECT_EQ(speech.m_audio.LayerTables[2].GetSize(), wordCount);
 }
 
+// "Segmentation" drops only the pause that opens each synthesis: the first word spoken of every
+// segment is mapped onto the speech and is the first word of that segment's span.
+TEST_F(TextTools, SegmentationKeepsTheFirstWordOfEverySegment)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({"Seven green apples fell.", "Purple rain came down."}));
+    const QString data = SaveDataFile(QStringLiteral("speech.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209"));
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
+    speech.m_audio.m_nLanguageIndex = EnglishVoice();
+    qv::MessageLog::Clear();
+    Click(tools, QStringLiteral("TextMap_2208"));
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    const uint32_t rate = speech.m_audio.m_nSampleRate;
+    const uint32_t ms = rate / 500 + 1; // times are whole milliseconds, truncated twice on the way
+    const char* firstWords[] = {"seven", "purple"};
+    for (size_t k = 0; k < m_spans.size(); ++k) {
+        SCOPED_TRACE(firstWords[k]);
+        QString first;
+        uint32_t firstStart = UINT32_MAX;
+        QStringList timed;
+        for (const TABLEITEM& w : speech.m_audio.LayerTables[2]) {
+            const uint32_t s = TimeToSample(ReadTimeText(w.start), rate),
+                           e = TimeToSample(ReadTimeText(w.end), rate);
+            if (w.text == u"_" || s + ms < m_spans[k].first || e > m_spans[k].second + ms)
+                continue;
+            timed << w.text + "@" + w.start + "-" + w.end;
+            if (s < firstStart) {
+                firstStart = s;
+                first = w.text.toLower();
+            }
+        }
+        EXPECT_EQ(first, QString::fromLatin1(firstWords[k])) << qPrintable(timed.join(u' '));
+    }
+}
+
 TEST_F(TextTools, PausesAreCalibratedAndPlacedInTheTranscription)
 {
     ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({"The cat sat on the mat.", "A dog ran in the park."}));
@@ -623,6 +664,62 @@ TEST_F(TextTools, MapTextOfTheLoadSavePageMapsAndNamesTheLayersAfterTheSynthesis
     }
     EXPECT_NE(toPane->m_layerNames[70], QStringLiteral("Mine"));
     EXPECT_NE(toPane->m_tagNames[5], QStringLiteral("POS"));
+}
+
+// The mapping commands redraw the speech window's layer pane at its current position: zoomed in and
+// scrolled away from the start with its bars, the pane shows the same first sample after
+// "Segmentation"; "Map text" shows it where its own load of the data file put it.
+TEST_F(TextTools, MappingLeavesTheSpeechLayerPaneAtItsCurrentPosition)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({QStringLiteral("Open the door please.")}));
+    const QString data = SaveDataFile(QStringLiteral("door.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209"));
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    CWaveView* pane = tools->m_pSpeechFrame->GetLayerView();
+    ASSERT_NE(pane, nullptr);
+    const uint32_t frames = tools->m_pSpeechFrame->GetDocument()->m_audio.m_nValidFrames;
+    auto* zoom = pane->findChild<QScrollBar*>(QStringLiteral("IDC_%1").arg(CWaveView::IDC_ZOOMBAR));
+    auto* time = pane->findChild<QScrollBar*>(QStringLiteral("IDC_%1").arg(CWaveView::IDC_TIMEBAR));
+    ASSERT_TRUE(zoom && time);
+    // The zoom bar's page steps, one way and then the other, until the pane shows a third of the sound.
+    for (const auto action : {QAbstractSlider::SliderPageStepAdd, QAbstractSlider::SliderPageStepSub})
+        for (int i = 0; i < 40 && pane->m_nShownWidth * 3 > frames; ++i) {
+            const uint32_t before = pane->m_nShownWidth;
+            zoom->triggerAction(action);
+            QApplication::processEvents();
+            if (pane->m_nShownWidth > before)
+                break;
+        }
+    ASSERT_LE(pane->m_nShownWidth * 3, frames) << "the pane zooms in";
+    time->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QApplication::processEvents();
+    const uint32_t scrolled = pane->m_nFirstSample;
+    ASSERT_GT(scrolled, 0u) << "the pane scrolls away from the start";
+
+    // "Segmentation" maps on the speech already loaded: the pane stays where it was scrolled.
+    tools->m_pSpeechFrame->GetDocument()->m_audio.m_nLanguageIndex = EnglishVoice();
+    Click(tools, QStringLiteral("TextMap_2208"));
+    QApplication::processEvents();
+    EXPECT_FALSE(tools->m_pSpeechFrame->GetDocument()->m_audio.LayerTables[2].IsEmpty()) << "the words were mapped";
+    ASSERT_EQ(tools->m_pSpeechFrame->GetLayerView(), pane);
+    EXPECT_EQ(pane->m_nFirstSample, scrolled);
+
+    // "Map text" loads the data file into the speech window again, which shows the sound from its
+    // start; the mapping ends with the pane where that load left it.
+    m_frame->SetActivePage(PAGE_TRANSFER);
+    QApplication::processEvents();
+    auto* map = m_frame->GetPage(PAGE_TRANSFER)->findChild<QAbstractButton*>(QStringLiteral("IDC_1642"));
+    ASSERT_NE(map, nullptr);
+    m_chosen = data;
+    map->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(tools->m_pSpeechFrame->GetDocument()->m_audio.LayerTables[2].IsEmpty()) << "the words were mapped";
+    ASSERT_EQ(tools->m_pSpeechFrame->GetLayerView(), pane);
+    EXPECT_EQ(pane->m_nFirstSample, 0u);
 }
 
 // "Map text" carries the marks, highlights and text items drawn over the synthesis window onto each

@@ -196,17 +196,29 @@ TEST_F(CorpusImports, TheFolderChoiceReadiesTheWindowInAlignMode)
     }
 }
 
-// Without its symbol workbook the NECTE file is read all the same, after the message: the layers are
-// cleared and take the speaker's text.
+// File > "NECTE file..." without a symbol workbook kept: the workbook is asked for first; cancelled,
+// the file is read all the same, after the message: the layers are cleared and take the speaker's
+// text.
 TEST_F(CorpusImports, NecteWithoutItsSymbolWorkbookGoesOnAfterAMessage)
 {
+    qv::Profile::WriteString(QStringLiteral("Screen"), QStringLiteral("SymbolTable"), QString());
+    GetActiveLayerView()->m_szSymbolTable.clear();
     Write(QStringLiteral("n.xml"), "<TEI.2 id=\"n\"><person id=\"spk1\"/><text id=\"nnecteortho\">"
                                    "<u who=\"spk1\"><anchor id=\"n0000\"/>\nhello</u></text></TEI.2>");
     TABLEITEM kept;
     kept.text = QStringLiteral("kept");
     Layers()[2].Add(kept);
-    m_chosenPath.clear(); // the workbook dialog is cancelled
-    EXPECT_GT(ImportNecteFile(Path(QStringLiteral("n.xml")), true), 0);
+    // No key is down when the menu entry is picked (Ctrl would be the workbook's own reason to ask).
+    m_frame->createWinId();
+    ASSERT_NE(m_frame->windowHandle(), nullptr);
+    qt_handleKeyEvent(m_frame->windowHandle(), QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    AnswerFileDialogsFromQueue();
+    m_answers = {QString(), Path(QStringLiteral("n.xml"))}; // the workbook dialog is cancelled
+    TriggerAction(ID_IMPORT_NECTE);
+    EXPECT_TRUE(m_answers.empty());
+    ASSERT_EQ(DocFrameTest::m_requests.size(), 2u);
+    EXPECT_EQ(DocFrameTest::m_requests[0].defaultExtension, QStringLiteral("xlsx"));
+    EXPECT_TRUE(DocFrameTest::m_requests[1].filter.startsWith(QStringLiteral("Necte Transcription Files")));
     EXPECT_TRUE(Logged(QStringLiteral("Default NECTE symbol table not found!\nPlease select another file")));
     EXPECT_EQ(Layers()[2].GetSize(), 0) << "every layer is emptied first";
     ASSERT_EQ(Layers()[0].GetSize(), 1);
@@ -354,6 +366,49 @@ TEST_F(NecteSymbolsFromProfile, TheWorkbookIsReadOnceAndAgainWithCtrl)
     ASSERT_EQ(Layers()[1].GetSize(), 1);
     EXPECT_EQ(Layers()[1][0].text, QStringLiteral("ai"));
     EXPECT_EQ(GetActiveLayerView()->m_szSymbolTable, m_workbook);
+}
+
+// File > "Annotated file with its sound..." on a NECTE transcription reads the file alone: no
+// workbook is asked for or loaded, and no message about one. Its phonetic codes read with the symbols
+// File > "NECTE file..." loaded so far: blanks before that entry ran, the workbook's symbols after it.
+TEST_F(NecteSymbolsFromProfile, TheAnnotatedFileOpenerReadsTheFileWithTheSymbolsLoadedSoFar)
+{
+    QFile source(Path(QStringLiteral("tlsg01.xml")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray tei = source.readAll();
+    Write(QStringLiteral("first.tei"), tei);
+    Write(QStringLiteral("second.tei"), tei);
+    auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_OPEN_ANNOTATED_FILE));
+    ASSERT_NE(open, nullptr);
+
+    m_answers = {Path(QStringLiteral("first.tei"))};
+    open->trigger();
+    EXPECT_TRUE(m_answers.empty());
+    ASSERT_EQ(Asked().size(), 1u) << "only the annotated file is asked for";
+    EXPECT_FALSE(Logged(QStringLiteral("symbol table"))) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_FALSE(Logged(QStringLiteral("sound file"))) << "a NECTE file reads on without a sound";
+    // spk1, spk1Pho, EventEvt: no symbols are loaded yet, the two codes are two blanks.
+    ASSERT_EQ(Layers()[1].GetSize(), 1);
+    EXPECT_EQ(Layers()[1][0].text, QStringLiteral("  "));
+    EXPECT_EQ(Layers()[1][0].start, QStringLiteral("40.000"));
+    ASSERT_EQ(Layers()[0].GetSize(), 1);
+    EXPECT_EQ(Layers()[0][0].text, QStringLiteral("hello there"));
+
+    // The NECTE entry loads the profile's workbook; the opener then reads with its symbols and asks
+    // for no workbook either.
+    m_answers = {Path(QStringLiteral("tlsg01.xml"))};
+    TriggerAction(ID_IMPORT_NECTE);
+    ASSERT_EQ(Asked().size(), 2u);
+    m_answers = {Path(QStringLiteral("second.tei"))};
+    open->trigger();
+    EXPECT_TRUE(m_answers.empty());
+    ASSERT_EQ(Asked().size(), 3u) << "only the annotated file is asked for";
+    EXPECT_NE(Asked()[2].defaultExtension, QStringLiteral("xlsx"));
+    EXPECT_FALSE(Logged(QStringLiteral("symbol table"))) << qv::MessageLog::Messages().join(u'|').toStdString();
+    ASSERT_EQ(Layers()[1].GetSize(), 1);
+    EXPECT_EQ(Layers()[1][0].text, QStringLiteral("\u0283i"));
+    ASSERT_EQ(Layers()[0].GetSize(), 1);
+    EXPECT_EQ(Layers()[0][0].text, QStringLiteral("hello there"));
 }
 
 TEST_F(CorpusImports, CtsCnAndPlainTextFiles)
