@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 
@@ -580,6 +581,13 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
                 t.ScreenWidth = view->width();
             if (t.ScreenHeight == -1 && view)
                 t.ScreenHeight = view->height();
+            // Until the item is next drawn (which measures it in its own font), its extent is that of
+            // its text in the pane's font, at the origin, so that it can be picked before then.
+            t.Selected = 0;
+            if (view) {
+                const QRect extent = view->fontMetrics().boundingRect(QRect(0, 0, 4000, 4000), 0, t.Text);
+                t.Rect = TEXTITEMRECT{0, 0, extent.width(), extent.height()};
+            }
         }
         audio.m_textItems = std::move(c.textItems);
     }

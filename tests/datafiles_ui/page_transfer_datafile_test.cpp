@@ -745,3 +745,39 @@ TEST_F(DataFilePageTest, ASoundNoOpenerTakesIsAskedForAndNoKeepsTheDocument)
         EXPECT_EQ(f.readAll(), garbage.repeated(40));
     }
 }
+
+// Text items read through the page's Load button: a screen width written -1 becomes the analysis
+// pane's client width, one written 640 is kept; each item is
+// unselected and measures its text in the pane's font, at the origin, until it is next drawn.
+TEST_F(DataFilePageTest, TextItemsTakeThePaneWidthAndTheExtentOfTheirText)
+{
+    const QString data = QDir(m_dir).filePath(QStringLiteral("items.qv2"));
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\r\n<Quavelux Output file - Version 1.0/>\r\n<audioFilename>source.wav</audioFilename>\r\n"
+                "<TextItem>\r\n\t<SampleIndex>100</SampleIndex>\r\n\t<ScreenWidth>-1</ScreenWidth>\r\n"
+                "\t<Text>first words</Text>\r\n</TextItem>\r\n"
+                "<TextItem>\r\n\t<SampleIndex>200</SampleIndex>\r\n\t<ScreenWidth>640</ScreenWidth>\r\n"
+                "\t<Text>W</Text>\r\n</TextItem>\r\n");
+    }
+    m_chosen = data;
+    AnswerFileDialogsWithChosen();
+    auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
+    ASSERT_NE(load, nullptr);
+    qv::MessageLog::Clear();
+    load->click();
+    const CAudioBuffer& a = Doc().m_audio;
+    ASSERT_EQ(a.m_textItems.size(), 2u) << qv::MessageLog::Messages().join(u'\n').toStdString();
+    CQuavelonView& view = *Doc().AnalysisView();
+    EXPECT_EQ(a.m_textItems[0].ScreenWidth, view.width());
+    EXPECT_EQ(a.m_textItems[1].ScreenWidth, 640);
+    for (const TEXTITEM& t : a.m_textItems) {
+        SCOPED_TRACE(t.Text.toStdString());
+        EXPECT_EQ(t.Selected, 0);
+        const QRect extent = view.fontMetrics().boundingRect(QRect(0, 0, 4000, 4000), 0, t.Text);
+        ASSERT_GT(extent.width(), 0);
+        EXPECT_EQ(t.Rect, (TEXTITEMRECT{0, 0, extent.width(), extent.height()}));
+    }
+    EXPECT_GT(a.m_textItems[0].Rect.right, a.m_textItems[1].Rect.right);
+}
