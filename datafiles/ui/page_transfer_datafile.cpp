@@ -503,9 +503,14 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         uint32_t fileRate = 0;
         bool opened = false, byMediaLoader = false;
         for (;;) {
-            if (!m_bForce22k && DocumentReadsSoundItself(soundPath))
+            // The document hands every file other than WAVE to the media decoder itself: one that
+            // failed there is not decoded (and reported) a second time.
+            bool decoderTried = false;
+            if (!m_bForce22k && DocumentReadsSoundItself(soundPath)) {
                 opened = doc->OpenSoundFile(soundPath, FALSE);
-            if (!opened) {
+                decoderTried = QFileInfo(soundPath).suffix().compare(u"wav", Qt::CaseInsensitive) != 0;
+            }
+            if (!opened && !decoderTried) {
                 fileRate = WaveFileRate(soundPath);
                 opened = LoadSoundFile(TRUE, soundPath);
                 byMediaLoader = opened;

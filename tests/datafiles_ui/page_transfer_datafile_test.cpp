@@ -88,14 +88,14 @@ bool Ffmpeg(const QStringList& args)
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// A data file naming the sound "voice.wav" beside it, with a highlight from 0.5 s to 0.75 s (counted
+// A data file naming the sound `sound` ("voice.wav" when not given) beside it, with a highlight from 0.5 s to 0.75 s (counted
 // at 22050 Hz) and a text item.
-bool WriteVoiceDataFile(const QString& path)
+bool WriteVoiceDataFile(const QString& path, const QByteArray& sound = "voice.wav")
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write("\r\n<Quavelux Output file - Version 1.0/>\r\n<audioFilename>voice.wav</audioFilename>\r\n"
+    f.write("\r\n<Quavelux Output file - Version 1.0/>\r\n<audioFilename>" + sound + "</audioFilename>\r\n"
             "<TextItem>\r\n\t<SampleIndex>11025</SampleIndex>\r\n\t<Text>voice</Text>\r\n</TextItem>\r\n"
             "<Highlight>\r\n\t<Name>word</Name>\r\n\t<StartIndex>11025</StartIndex>\r\n"
             "\t<EndIndex>16538</EndIndex>\r\n\t<StartTime>0.500</StartTime>\r\n\t<EndTime>0.750</EndTime>\r\n"
@@ -690,20 +690,14 @@ TEST_F(DataFilePageTest, ASoundTheDocumentCannotOpenGoesToTheMediaLoader)
     EXPECT_NEAR(double(a.m_highlights[0].EndIndex) / a.m_nSampleRate, 0.75, 0.001);
 }
 
-// A sound that neither the document nor the media loader can open: the loader says why, the sound is
-// asked for ("Multimedia file ... could not be found!"), and No leaves the document as it was: its
-// sound, its annotations and its data file name, and the sound file untouched.
+// A sound that neither the document nor the media loader can open: the loader says why (once, also
+// for a name the document hands to the media decoder itself), the sound is asked for ("Multimedia
+// file ... could not be found!"), and No leaves the document as it was: its sound, its annotations and
+// its data file name, and the sound file untouched.
 TEST_F(DataFilePageTest, ASoundNoOpenerTakesIsAskedForAndNoKeepsTheDocument)
 {
-    const QString wave = QDir(m_dir).filePath(QStringLiteral("voice.wav"));
-    const QByteArray garbage("this is no sound at all, neither WAVE nor any media format\n");
-    {
-        QFile f(wave);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(garbage.repeated(40));
-    }
-    const QString data = QDir(m_dir).filePath(QStringLiteral("voice.qv2"));
-    ASSERT_TRUE(WriteVoiceDataFile(data));
+    const QByteArray garbage =
+        QByteArray("this is no sound at all, neither WAVE nor any media format\n").repeated(40);
     FillDocument(Doc());
     const CAudioBuffer& a = Doc().m_audio;
     const QString soundBefore = Doc().m_strWaveFile;
@@ -711,13 +705,25 @@ TEST_F(DataFilePageTest, ASoundNoOpenerTakesIsAskedForAndNoKeepsTheDocument)
     const uint32_t rate = a.m_nSampleRate, frames = a.m_nValidFrames;
     const auto texts = a.m_textItems;
     const auto highlights = a.m_highlights;
-    for (const bool forced : {false, true}) {
-        SCOPED_TRACE(forced ? "Force" : "without Force");
+    struct Case {
+        const char* sound;
+        bool forced;
+    };
+    for (const Case& c : {Case{"voice.wav", false}, Case{"voice.wav", true}, Case{"voice.flac", false}}) {
+        SCOPED_TRACE(std::string(c.sound) + (c.forced ? " with Force" : " without Force"));
+        const QString wave = QDir(m_dir).filePath(QString::fromLatin1(c.sound));
+        {
+            QFile f(wave);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        }
+        const QString data = QDir(m_dir).filePath(QStringLiteral("voice.qv2"));
+        ASSERT_TRUE(WriteVoiceDataFile(data, c.sound));
         auto* force = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1709"));
         ASSERT_NE(force, nullptr);
-        if (force->isChecked() != forced)
+        if (force->isChecked() != c.forced)
             force->click();
-        ASSERT_EQ(m_page->m_bForce22k, forced ? 1 : 0);
+        ASSERT_EQ(m_page->m_bForce22k, c.forced ? 1 : 0);
         m_chosen = data;
         AnswerFileDialogsWithChosen();
         auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
@@ -729,10 +735,10 @@ TEST_F(DataFilePageTest, ASoundNoOpenerTakesIsAskedForAndNoKeepsTheDocument)
         load->click();
         const QStringList messages = qv::MessageLog::Messages();
         qv::MessageLog::StopRecording();
-        const QString question =
-            QStringLiteral("Multimedia file ") + wave + QStringLiteral(" could not be found!\nWould you like to locate it yourself?");
-        ASSERT_FALSE(messages.isEmpty());
-        EXPECT_EQ(messages.count(question), 1) << messages.join(u'|').toStdString();
+        const QString question = QStringLiteral("Multimedia file ") + wave +
+                                 QStringLiteral(" could not be found!\nWould you like to locate it yourself?");
+        ASSERT_EQ(messages.size(), 2) << messages.join(u'|').toStdString();
+        EXPECT_NE(messages.front(), question);
         EXPECT_EQ(messages.back(), question);
         EXPECT_EQ(a.m_nSampleRate, rate);
         EXPECT_EQ(a.m_nValidFrames, frames);
@@ -742,7 +748,7 @@ TEST_F(DataFilePageTest, ASoundNoOpenerTakesIsAskedForAndNoKeepsTheDocument)
         EXPECT_EQ(a.m_highlights, highlights);
         QFile f(wave);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), garbage.repeated(40));
+        EXPECT_EQ(f.readAll(), garbage);
     }
 }
 
