@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 
@@ -48,6 +49,22 @@ uint32_t WaveFileRate(const QString& path)
         return 0;
     WaveFileCloseRead(&file);
     return format.nSamplesPerSec;
+}
+
+// Whether the document's own opener takes the sound: every file other than WAVE goes to its media
+// decoder, and a WAVE file it reads itself holds plain PCM of 8 or 16 bits, mono or stereo, at 1 Hz to
+// 1 MHz. Checked beforehand so that a WAVE file in another format goes to the media loader without
+// the document's format complaint.
+bool DocumentReadsSoundItself(const QString& path)
+{
+    if (QFileInfo(path).suffix().compare(u"wav", Qt::CaseInsensitive) != 0)
+        return true;
+    CWave wave;
+    const WAVEFILEHEADER header = wave.ReadHeader(path);
+    const WAVEFORMATEX& f = header.format;
+    return header.valid && header.pcm && (f.nChannels == 1 || f.nChannels == 2) &&
+           (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) && f.nSamplesPerSec >= 1 &&
+           f.nSamplesPerSec <= 1000000;
 }
 
 // The data file counts its sample positions at the rate of the sound it was written with. A sound
@@ -448,7 +465,9 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
             soundName = soundName.mid(soundName.lastIndexOf(u'\\') + 1);
         soundName.replace(u'\\', u'/');
         QString soundPath = CQuavelonDoc::ResolvePathCase(m_strDataFolder + soundName);
-        if (!QFileInfo(soundPath).isFile()) {
+        // A sound that is not there, or that neither the document nor the media loader can open, is
+        // asked for; No ends the reading with the document as it was.
+        const auto askForSound = [&]() -> bool {
             const int answer = qv::QvMessageBox(QStringLiteral("Multimedia file %1 could not be found!\nWould you "
                                                                "like to locate it yourself?")
                                                     .arg(soundPath),
@@ -459,36 +478,59 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
                     QStringLiteral("wav"), QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||"),
                     m_strDataFolder);
             }
-            if (soundPath.isEmpty())
-                return 0;
-        }
+            return !soundPath.isEmpty();
+        };
+        if (!QFileInfo(soundPath).isFile() && !askForSound())
+            return 0;
         if (!doc->AskSaveChanges())
             return 0;
-        g_documentLeft = true;
         const int concat = m_bConcatenate, stereo = m_bMakeStereo, crypted = m_bCrypted;
         m_bConcatenate = m_bMakeStereo = m_bCrypted = 0;
         const int reading = m_bReadingDataFile;
         m_bReadingDataFile = 1;
-        // With "Force" (22 kHz) the media loader decodes the sound into the media output format;
-        // otherwise the document opens it as it is.
         const int asked = m_bReplaceAsked;
         m_bReplaceAsked = 1;
-        const uint32_t fileRate = m_bForce22k ? WaveFileRate(soundPath) : 0;
-        const BOOL opened = m_bForce22k ? LoadSoundFile(TRUE, soundPath) : doc->OpenSoundFile(soundPath, FALSE);
-        m_bReplaceAsked = asked;
-        m_bReadingDataFile = reading;
-        m_bCrypted = crypted;
-        m_bConcatenate = concat;
-        m_bMakeStereo = stereo;
-        if (!opened)
-            return 0;
+        const auto restoreFlags = qScopeGuard([&] {
+            m_bReplaceAsked = asked;
+            m_bReadingDataFile = reading;
+            m_bCrypted = crypted;
+            m_bConcatenate = concat;
+            m_bMakeStereo = stereo;
+        });
+        // Without "Force" the document opens the sound itself when it can; a sound it cannot open (a
+        // WAVE file holding a compressed or another sample format) goes to the media loader, as every
+        // sound does with "Force" (22 kHz), which decodes it into the media output format.
+        uint32_t fileRate = 0;
+        bool opened = false, byMediaLoader = false;
+        for (;;) {
+            // The document hands every file other than WAVE to the media decoder itself: one that
+            // failed there is not decoded (and reported) a second time.
+            bool decoderTried = false;
+            if (!m_bForce22k && DocumentReadsSoundItself(soundPath)) {
+                opened = doc->OpenSoundFile(soundPath, FALSE);
+                decoderTried = QFileInfo(soundPath).suffix().compare(u"wav", Qt::CaseInsensitive) != 0;
+            }
+            if (!opened && !decoderTried) {
+                fileRate = WaveFileRate(soundPath);
+                opened = LoadSoundFile(TRUE, soundPath);
+                byMediaLoader = opened;
+            }
+            if (opened)
+                break;
+            // Neither opened it: the sound is asked for again, the document still as it was.
+            if (!askForSound())
+                return 0;
+        }
+        if (!byMediaLoader)
+            fileRate = 0;
+        g_documentLeft = true;
         soundReloaded = true;
         RescaleSamplePositions(c, fileRate, doc->m_audio.m_nSampleRate);
         doc->OnSoundLoaded();
         doc->m_strWaveFile = soundPath;
         if (CSplitFrame* split = doc->OwnFrame())
             split->setWindowTitle(soundPath);
-        if (!m_bForce22k) // the media loader pads the sound itself
+        if (!byMediaLoader) // the media loader pads the sound itself
             AppendSilentTail();
     }
 
@@ -544,6 +586,13 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
                 t.ScreenWidth = view->width();
             if (t.ScreenHeight == -1 && view)
                 t.ScreenHeight = view->height();
+            // Until the item is next drawn (which measures it in its own font), its extent is that of
+            // its text in the pane's font, at the origin, so that it can be picked before then.
+            t.Selected = 0;
+            if (view) {
+                const QRect extent = view->fontMetrics().boundingRect(QRect(0, 0, 4000, 4000), 0, t.Text);
+                t.Rect = TEXTITEMRECT{0, 0, extent.width(), extent.height()};
+            }
         }
         audio.m_textItems = std::move(c.textItems);
     }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSlider>
@@ -330,25 +331,43 @@ TEST_F(TransferPage, AlignmentFileSavedAndLoadedBack)
     EXPECT_TRUE(Logged(QStringLiteral("could not be read")));
     EXPECT_EQ(audio.LayerTables, before);
 
-    // The selection save writes only the segments inside the analysis pane's play range (used when
-    // no selection rectangle is drawn), with times relative to its start, and the sound of the
-    // range beside them.
+    // The selection save writes only the segments inside the block dragged with the mouse over the
+    // analysis pane, from about 0.8 s to 2.4 s (which holds only the unit from 1 s to 2 s whole), with
+    // times relative to its start, and the sound of the block beside them.
+    ShowFrame(QSize(1600, 1000)); // the pane at its real width
     CQuavelonView& view = View();
-    view.m_rcSelection = QRect();
-    view.m_nPlayBegin = 10000;
-    view.m_nPlayEnd = 20000;
-    const int first = 10000;
+    const int x1 = view.SampleToPixel(8000), x2 = view.SampleToPixel(24000);
+    ASSERT_LT(x1, x2);
+    const auto mouse = [&view](QEvent::Type type, Qt::MouseButton button, int x, Qt::MouseButtons buttons) {
+        const QPointF at(x, view.height() / 2);
+        QMouseEvent e(type, at, view.mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&view, &e);
+    };
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, x1, Qt::LeftButton);
+    mouse(QEvent::MouseMove, Qt::NoButton, (x1 + x2) / 2, Qt::LeftButton);
+    mouse(QEvent::MouseMove, Qt::NoButton, x2, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, x2, Qt::NoButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(view.HasPaneSelection()) << x1 << " " << x2;
+    int first = 0, last = 0;
+    view.PixelsToSamples(view.m_rcSelection, first, last);
+    ASSERT_GT(first, 5000);
+    ASSERT_LT(first, 10000);
+    ASSERT_GT(last, 20000);
+    ASSERT_LT(last, 35000);
     const QString part = Path(QStringLiteral("part.xml"));
     m_answers = {part};
     ClickButton(1658); // "Save sel"
     QString text;
     ASSERT_EQ(CAlignmentXml::LoadAlignmentFileText(part, text), QString());
     EXPECT_EQ(text.count(QStringLiteral("<UNIT")), 1);
-    const int startMs = (1000 * 10000 - first * 1000) / 10000;
-    EXPECT_TRUE(text.contains(QStringLiteral("startTime=\"%1.%2 s\"")
-                                  .arg(startMs / 1000)
-                                  .arg(startMs % 1000, 3, 10, QLatin1Char('0'))))
-        << first;
+    // The unit starts at 1 s: (10000 - first) samples after the block's start, written in
+    // milliseconds (within the half millisecond of the writer's rounding).
+    const qsizetype at = text.indexOf(QStringLiteral("startTime=\""));
+    ASSERT_GE(at, 0) << text.toStdString();
+    const qsizetype from = at + 11;
+    const double startSeconds = text.mid(from, text.indexOf(QStringLiteral(" s\""), from) - from).toDouble();
+    EXPECT_NEAR(startSeconds, (10000.0 - first) / 10000.0, 0.0011) << first;
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("part.wav"))));
 }
 

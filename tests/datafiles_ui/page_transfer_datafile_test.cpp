@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include "app/ui/main_frame.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/split_frame.h"
+#include "app/wave_file.h"
 #include "audio_io/ui/page_avi.h"
 #include "datafiles/data_file_text.h"
 #include "datafiles/ui/datafiles_register.h"
@@ -34,6 +36,7 @@
 #include "platform/message_box.h"
 #include "synthesis/ui/page_synthe.h"
 #include "tests/common/frame_fixture.h"
+#include "tests/common/peer_tools.h"
 #include "tests/common/signal_kit.h"
 
 namespace {
@@ -76,6 +79,28 @@ void FillDocument(CQuavelonDoc& doc)
     SEGMENTATION m;
     m.position = 777;
     doc.m_audio.SegmentationMarks = {m};
+}
+
+bool Ffmpeg(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args);
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A data file naming the sound `sound` ("voice.wav" when not given) beside it, with a highlight from 0.5 s to 0.75 s (counted
+// at 22050 Hz) and a text item.
+bool WriteVoiceDataFile(const QString& path, const QByteArray& sound = "voice.wav")
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write("\r\n<Quavelux Output file - Version 1.0/>\r\n<audioFilename>" + sound + "</audioFilename>\r\n"
+            "<TextItem>\r\n\t<SampleIndex>11025</SampleIndex>\r\n\t<Text>voice</Text>\r\n</TextItem>\r\n"
+            "<Highlight>\r\n\t<Name>word</Name>\r\n\t<StartIndex>11025</StartIndex>\r\n"
+            "\t<EndIndex>16538</EndIndex>\r\n\t<StartTime>0.500</StartTime>\r\n\t<EndTime>0.750</EndTime>\r\n"
+            "</Highlight>\r\n");
+    return true;
 }
 
 } // namespace
@@ -620,4 +645,145 @@ TEST_F(DataFilePageTest, ForcedRateKeepsEveryItemKindAndALaterSaveMatchesItsWave
     EXPECT_EQ(a.m_highlights[0].EndIndex, 44100);
     ASSERT_EQ(a.m_contours.size(), 1u);
     EXPECT_EQ(a.m_contours[0].StartSampleIndex, 11025);
+}
+
+// Without "Force", a data file whose sound is a WAVE file the document cannot read itself (mu-law
+// samples) has its sound opened by the media loader, through the page's Load button: no message, the
+// sound of 1 s comes in, the annotations are read and keep their times.
+TEST_F(DataFilePageTest, ASoundTheDocumentCannotOpenGoesToTheMediaLoader)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    const QString wave = QDir(m_dir).filePath(QStringLiteral("voice.wav"));
+    ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=300:sample_rate=22050:duration=1", "-ac", "1",
+                        "-c:a", "pcm_mulaw", wave}));
+    {
+        CWave reader;
+        const WAVEFILEHEADER header = reader.ReadHeader(wave);
+        ASSERT_TRUE(header.valid);
+        ASSERT_FALSE(header.pcm) << "the document's own reader must refuse this file";
+    }
+    const QString data = QDir(m_dir).filePath(QStringLiteral("voice.qv2"));
+    ASSERT_TRUE(WriteVoiceDataFile(data));
+    auto* force = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1709"));
+    ASSERT_NE(force, nullptr);
+    if (force->isChecked())
+        force->click();
+    ASSERT_EQ(m_page->m_bForce22k, 0);
+    m_chosen = data;
+    AnswerFileDialogsWithChosen();
+    auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
+    ASSERT_NE(load, nullptr);
+    qv::MessageLog::StartRecording();
+    qv::MessageLog::Clear();
+    load->click();
+    const QStringList messages = qv::MessageLog::Messages();
+    qv::MessageLog::StopRecording();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    const CAudioBuffer& a = Doc().m_audio;
+    ASSERT_GT(a.m_nSampleRate, 0u);
+    EXPECT_GE(double(a.m_nValidFrames) / a.m_nSampleRate, 0.99);
+    EXPECT_EQ(Doc().m_strDataFile, data);
+    ASSERT_EQ(a.m_textItems.size(), 1u);
+    EXPECT_EQ(a.m_textItems[0].Text, QStringLiteral("voice"));
+    ASSERT_EQ(a.m_highlights.size(), 1u);
+    EXPECT_NEAR(double(a.m_highlights[0].StartIndex) / a.m_nSampleRate, 0.5, 0.001);
+    EXPECT_NEAR(double(a.m_highlights[0].EndIndex) / a.m_nSampleRate, 0.75, 0.001);
+}
+
+// A sound that neither the document nor the media loader can open: the loader says why (once, also
+// for a name the document hands to the media decoder itself), the sound is asked for ("Multimedia
+// file ... could not be found!"), and No leaves the document as it was: its sound, its annotations and
+// its data file name, and the sound file untouched.
+TEST_F(DataFilePageTest, ASoundNoOpenerTakesIsAskedForAndNoKeepsTheDocument)
+{
+    const QByteArray garbage =
+        QByteArray("this is no sound at all, neither WAVE nor any media format\n").repeated(40);
+    FillDocument(Doc());
+    const CAudioBuffer& a = Doc().m_audio;
+    const QString soundBefore = Doc().m_strWaveFile;
+    const QString dataBefore = Doc().m_strDataFile;
+    const uint32_t rate = a.m_nSampleRate, frames = a.m_nValidFrames;
+    const auto texts = a.m_textItems;
+    const auto highlights = a.m_highlights;
+    struct Case {
+        const char* sound;
+        bool forced;
+    };
+    for (const Case& c : {Case{"voice.wav", false}, Case{"voice.wav", true}, Case{"voice.flac", false}}) {
+        SCOPED_TRACE(std::string(c.sound) + (c.forced ? " with Force" : " without Force"));
+        const QString wave = QDir(m_dir).filePath(QString::fromLatin1(c.sound));
+        {
+            QFile f(wave);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        }
+        const QString data = QDir(m_dir).filePath(QStringLiteral("voice.qv2"));
+        ASSERT_TRUE(WriteVoiceDataFile(data, c.sound));
+        auto* force = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1709"));
+        ASSERT_NE(force, nullptr);
+        if (force->isChecked() != c.forced)
+            force->click();
+        ASSERT_EQ(m_page->m_bForce22k, c.forced ? 1 : 0);
+        m_chosen = data;
+        AnswerFileDialogsWithChosen();
+        auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
+        ASSERT_NE(load, nullptr);
+        qv::MessageLog::StartRecording();
+        qv::MessageLog::Clear();
+        for (int i = 0; i < 6; ++i) // every box answered No: the question above all
+            qv::MessageLog::QueueAnswer(qv::IDNO);
+        load->click();
+        const QStringList messages = qv::MessageLog::Messages();
+        qv::MessageLog::StopRecording();
+        const QString question = QStringLiteral("Multimedia file ") + wave +
+                                 QStringLiteral(" could not be found!\nWould you like to locate it yourself?");
+        ASSERT_EQ(messages.size(), 2) << messages.join(u'|').toStdString();
+        EXPECT_NE(messages.front(), question);
+        EXPECT_EQ(messages.back(), question);
+        EXPECT_EQ(a.m_nSampleRate, rate);
+        EXPECT_EQ(a.m_nValidFrames, frames);
+        EXPECT_EQ(Doc().m_strWaveFile, soundBefore);
+        EXPECT_EQ(Doc().m_strDataFile, dataBefore);
+        EXPECT_EQ(a.m_textItems, texts);
+        EXPECT_EQ(a.m_highlights, highlights);
+        QFile f(wave);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), garbage);
+    }
+}
+
+// Text items read through the page's Load button: a screen width written -1 becomes the analysis
+// pane's client width, one written 640 is kept; each item is
+// unselected and measures its text in the pane's font, at the origin, until it is next drawn.
+TEST_F(DataFilePageTest, TextItemsTakeThePaneWidthAndTheExtentOfTheirText)
+{
+    const QString data = QDir(m_dir).filePath(QStringLiteral("items.qv2"));
+    {
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\r\n<Quavelux Output file - Version 1.0/>\r\n<audioFilename>source.wav</audioFilename>\r\n"
+                "<TextItem>\r\n\t<SampleIndex>100</SampleIndex>\r\n\t<ScreenWidth>-1</ScreenWidth>\r\n"
+                "\t<Text>first words</Text>\r\n</TextItem>\r\n"
+                "<TextItem>\r\n\t<SampleIndex>200</SampleIndex>\r\n\t<ScreenWidth>640</ScreenWidth>\r\n"
+                "\t<Text>W</Text>\r\n</TextItem>\r\n");
+    }
+    m_chosen = data;
+    AnswerFileDialogsWithChosen();
+    auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
+    ASSERT_NE(load, nullptr);
+    qv::MessageLog::Clear();
+    load->click();
+    const CAudioBuffer& a = Doc().m_audio;
+    ASSERT_EQ(a.m_textItems.size(), 2u) << qv::MessageLog::Messages().join(u'\n').toStdString();
+    CQuavelonView& view = *Doc().AnalysisView();
+    EXPECT_EQ(a.m_textItems[0].ScreenWidth, view.width());
+    EXPECT_EQ(a.m_textItems[1].ScreenWidth, 640);
+    for (const TEXTITEM& t : a.m_textItems) {
+        SCOPED_TRACE(t.Text.toStdString());
+        EXPECT_EQ(t.Selected, 0);
+        const QRect extent = view.fontMetrics().boundingRect(QRect(0, 0, 4000, 4000), 0, t.Text);
+        ASSERT_GT(extent.width(), 0);
+        EXPECT_EQ(t.Rect, (TEXTITEMRECT{0, 0, extent.width(), extent.height()}));
+    }
+    EXPECT_GT(a.m_textItems[0].Rect.right, a.m_textItems[1].Rect.right);
 }
