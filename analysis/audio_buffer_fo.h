@@ -123,7 +123,8 @@ public:
     // and the marks stay as they were (false is returned).
     bool DetectPeriodMarks(int first, int end, const std::function<bool()>& stop = {});
     // The comb pass over the whole valid sound, then the marks of the whole sound (the arguments
-    // are not used); stop as above, also asked once the comb pass is done.
+    // are not used); stop as above, also asked between the comb pass's chunks of frames and once
+    // that pass is done.
     bool DetectAllPeriodMarks(int first, int end, const std::function<bool()>& stop = {});
     int InsertPeriodMark(int position);
     void DeletePeriodMark(int index);
@@ -149,7 +150,10 @@ public:
     // Comb-only pass with running smoothing; end in interleaved sample units. The frames are
     // measured in blocks on `threads` threads (0: every thread of the pool) by worker copies of the
     // analysis, the smoothing in order after them: the records are the same for any count.
-    int ComputeFrameFZero(int first, int end, int threads = 0);
+    // stopRequested, when given, is asked on the calling thread between chunks of records; when it
+    // answers true (or its events replaced the records or the analysis) the pass ends there with 0,
+    // the records it did not reach left as they were.
+    int ComputeFrameFZero(int first, int end, int threads = 0, const std::function<bool()>& stopRequested = {});
     // ComputeFZeroAtPosition with the record at each position, in blocks on `threads` threads (0:
     // every thread of the pool) by worker copies of the analysis; the last position is measured
     // here, so the buffer is left holding the settings and the candidates of the last frame, as

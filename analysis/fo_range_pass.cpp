@@ -29,6 +29,8 @@ void CAudioBufferFo::SetFoPassProgress(IFoPassProgress* sink)
 namespace {
 // Frames (or positions) a thread takes at a time.
 constexpr int64_t kFrameBlock = 32;
+// Records the comb pass measures between two questions to its stop callback.
+constexpr int64_t kStopCheckRecords = 16 * kFrameBlock;
 
 // Worker copies of a buffer's analysis for `threads` threads (fewer when the items fill fewer
 // blocks); empty when one thread is enough.
@@ -71,7 +73,7 @@ std::vector<char> RunBlocks(std::vector<std::unique_ptr<CAudioBufferFo>>& worker
 }
 } // namespace
 
-int CAudioBufferFo::ComputeFrameFZero(int first, int end, int threads)
+int CAudioBufferFo::ComputeFrameFZero(int first, int end, int threads, const std::function<bool()>& stopRequested)
 {
     if (!HasSound())
         return 0;
@@ -110,48 +112,76 @@ int CAudioBufferFo::ComputeFrameFZero(int first, int end, int threads)
         return true;
     };
     // The records but the last are measured on the threads into copies; the last one and the
-    // smoothing, which runs through the records in order, here.
-    std::vector<FRAMEITEM> measured;
-    std::vector<char> done;
+    // smoothing, which runs through the records in order, here. With a stop callback the records go
+    // in chunks, the callback asked on this thread after each one; the chunks change nothing of what
+    // is stored, the smoothing running on through them in order.
     auto workers = MakeWorkers(*this, threads, stop - i0 - 1);
-    if (!workers.empty()) {
-        measured.assign(size_t(stop - i0 - 1), FRAMEITEM{});
-        done = RunBlocks(
-            workers, stop - i0 - 1,
-            [](CAudioBufferFo& w) { return w.BuildAnalysisWindows() && w.BuildLpcWindows(); },
-            [](CAudioBufferFo& w) { w.ReleaseAnalysisWindows(); },
-            [&](CAudioBufferFo& w, int64_t k) {
-                FRAMEITEM& record = measured[size_t(k)];
-                record = m_pFrameRecords[i0 + k];
-                record.spectrum = 0;
-                if (!measure(w, i0 + k, record))
-                    record.spectrum = -1; // no block could be had
-            });
-    }
+    const int64_t chunk = stopRequested ? kStopCheckRecords : std::max<int64_t>(stop - i0, 1);
+    const FRAMEITEM* const records = m_pFrameRecords;
+    const uint32_t recordCount = m_nFrameRecords;
     int result = 1;
-    for (int64_t i = i0; i < stop; ++i) {
-        FRAMEITEM& record = m_pFrameRecords[i];
-        m_frameBlocks.Release(record.spectrum);
-        record.spectrum = 0;
-        const size_t k = size_t(i - i0);
-        bool ok = true;
-        if (k < done.size() && done[k]) {
-            const FRAMEITEM& copy = measured[k];
-            ok = copy.spectrum == 0;
-            if (ok)
-                record = copy;
-            else {
-                record.position = static_cast<int32_t>(i * step);
-                record.frameSize = static_cast<int32_t>(N);
-            }
-        } else {
-            ok = measure(*this, i, record);
+    for (int64_t c0 = i0; c0 < stop && result; c0 += chunk) {
+        const int64_t c1 = std::min(stop, c0 + chunk);
+        // This chunk's records measured on the threads: all but the pass's last record.
+        const int64_t items = std::min(c1, stop - 1) - c0;
+        std::vector<FRAMEITEM> measured;
+        std::vector<char> done;
+        if (!workers.empty() && items > 0) {
+            measured.assign(size_t(items), FRAMEITEM{});
+            done = RunBlocks(
+                workers, items, [](CAudioBufferFo& w) { return w.BuildAnalysisWindows() && w.BuildLpcWindows(); },
+                [](CAudioBufferFo& w) { w.ReleaseAnalysisWindows(); },
+                [&](CAudioBufferFo& w, int64_t k) {
+                    FRAMEITEM& record = measured[size_t(k)];
+                    record = m_pFrameRecords[c0 + k];
+                    record.spectrum = 0;
+                    if (!measure(w, c0 + k, record))
+                        record.spectrum = -1; // no block could be had
+                });
         }
-        if (!ok) {
+        for (int64_t i = c0; i < c1; ++i) {
+            FRAMEITEM& record = m_pFrameRecords[i];
+            m_frameBlocks.Release(record.spectrum);
+            record.spectrum = 0;
+            const size_t k = size_t(i - c0);
+            bool ok = true;
+            if (k < done.size() && done[k]) {
+                const FRAMEITEM& copy = measured[k];
+                ok = copy.spectrum == 0;
+                if (ok)
+                    record = copy;
+                else {
+                    record.position = static_cast<int32_t>(i * step);
+                    record.frameSize = static_cast<int32_t>(N);
+                }
+            } else {
+                ok = measure(*this, i, record);
+            }
+            if (!ok) {
+                result = 0;
+                break;
+            }
+            record.smoothedFo = PushSmoothingValue(record.fo);
+        }
+        if (!result || c1 >= stop || !stopRequested)
+            continue;
+        // The events handled in the callback may have replaced the records or the analysis (a sound
+        // opened, the settings changed): the pass then goes no further. A display drawn meanwhile
+        // may have used and freed the buffer's windows and smoothing ring: the ring's state is kept
+        // across the callback and the windows built again.
+        const CFoSmoother smoothing = m_smoother;
+        if (stopRequested() || m_pFrameRecords != records || m_nFrameRecords != recordCount ||
+            int64_t(m_nFrameSize) != N || int64_t(m_nSpectrumSize) != M || std::max<uint32_t>(m_nHop, 1) != step) {
             result = 0;
             break;
         }
-        record.smoothedFo = PushSmoothingValue(record.fo);
+        m_smoother = smoothing;
+        if (!BuildAnalysisWindows() || !BuildLpcWindows()) {
+            result = 0;
+            break;
+        }
+        for (auto& w : workers)
+            w->CopyAnalysisStateFrom(*this);
     }
     FreeSmoothingBuffers();
     ReleaseAnalysisWindows();

@@ -402,8 +402,13 @@ bool CAudioBufferFo::DetectPeriodMarks(int first, int end, const std::function<b
 bool CAudioBufferFo::DetectAllPeriodMarks(int, int, const std::function<bool()>& stop)
 {
     const uint32_t valid = ValidSampleFrames();
-    ComputeFrameFZero(0, static_cast<int>(int64_t(m_nChannels) * valid));
-    if (stop && stop())
+    // The comb pass asks stop between its chunks of frames, so that a long sound's pass can be
+    // stopped too; stopped, it leaves the marks as they were.
+    bool stopped = false;
+    const auto stopping = [&] { return stopped || (stopped = stop()); };
+    ComputeFrameFZero(0, static_cast<int>(int64_t(m_nChannels) * valid), 0,
+                      stop ? std::function<bool()>(stopping) : std::function<bool()>());
+    if (stopped || (stop && stop()))
         return false;
     return DetectPeriodMarks(0, static_cast<int>(valid), stop);
 }

@@ -274,6 +274,9 @@ void CDocumentPlayback::PlayCommand()
         audio.m_whdr.dwBytesRecorded = uint32_t(std::min<uint64_t>(validBytes, audio.m_dwDataSize));
     int b = 0, e = 0;
     view->GetSelectionSamples(b, e);
+    // A video stops before the range is chosen; it plays again with the sound below.
+    if (CPageAvi* video = VideoPage())
+        video->StopVideo();
     // The lower pane's own selection (the panes' shared view selection would prefer a stale
     // analysis-pane rectangle here, which is not what the lower pane shows).
     layer->UpdateSelectionSamples();
@@ -282,18 +285,32 @@ void CDocumentPlayback::PlayCommand()
     if (page)
         page->DisableSlowControls();
 
+    // The sound played from a start to the end of the sound: the video plays from that start to the
+    // end of the sound at the normal speed, and goes back to the start when the sound ends.
+    const uint32_t soundEnd = audio.m_nValidFrames;
+    const auto runWithVideo = [this, soundEnd](uint32_t from, auto loop) {
+        CPageAvi* video = VideoPage();
+        if (video)
+            video->PlayVideoSegment(from, soundEnd, 1.0);
+        Run(loop);
+        if (video && video == VideoPage())
+            video->StopVideo();
+    };
+    const auto fromScreenStart = [](CPlaybackEngine& engine) { engine.PlayFromScreenStart(); };
     const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
     if (view->HasPaneSelection()) {
         PlayRange(uint32_t(std::max(b, 0)), uint32_t(std::max(e, 0)));
     } else if (view->ScreenZoom > 1) {
-        Run([](CPlaybackEngine& engine) { engine.PlayScrolling(); });
+        uint32_t shownBegin = 0, shownEnd = 0;
+        view->GetDisplayRange(shownBegin, shownEnd);
+        runWithVideo(shownBegin, [](CPlaybackEngine& engine) { engine.PlayScrolling(); });
     } else if (ctrl) {
-        Run([](CPlaybackEngine& engine) { engine.PlayFromScreenStart(); });
+        runWithVideo(uint32_t(std::max(b, 0)), fromScreenStart);
         frame->SetActivePage(pageBefore);
     } else if (layer->m_bSelectionActive && sb != se) {
         PlayRange(std::min(sb, se), std::max(sb, se));
     } else {
-        Run([](CPlaybackEngine& engine) { engine.PlayFromScreenStart(); });
+        runWithVideo(uint32_t(std::max(b, 0)), fromScreenStart);
     }
     if ((page = PlayPage()))
         page->EnableSlowControls();

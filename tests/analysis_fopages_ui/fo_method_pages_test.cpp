@@ -1046,8 +1046,68 @@ TEST_F(FoMethodPagesTest, EscapeStopsTheMarkDetectionAndKeepsTheMarks)
     EXPECT_TRUE(status->currentMessage().isEmpty());
 }
 
+// Escape pressed during the frame Fo pass that starts the detection of a long sound (30 s of one
+// unbroken vowel) stops it there: the window answers before that pass has reached the end of the
+// sound, the frames it had not reached keep what they held and the marks stay as they were. Without
+// Escape the same button detects them again.
+TEST_F(FoMethodPagesTest, EscapeDuringTheFramePassOfALongSoundStopsTheDetection)
+{
+    m_page->Sheet()->setCurrentIndex(FOMETHOD_AMDF);
+    QApplication::processEvents();
+    Audio().m_periodMarks.clear();
+    testkit::FillBuffer(Audio(), testkit::Vowel(120.0, {{700, 80}, {1200, 90}, {2600, 120}}, 30.0, kRate), kRate);
+    Doc().OnSoundLoaded();
+    auto* page = static_cast<CPagePeriod*>(ShowTab(FOMETHOD_PERIOD));
+    page->SetVoiceTimer(std::make_unique<FakeTimer>());
+    std::vector<int32_t>& marks = Audio().m_periodMarks;
+    // One mark a cycle of 120 Hz over 30 s.
+    ASSERT_GT(marks.size(), 3000u);
+    const size_t cycles = marks.size();
+    marks.insert(marks.begin() + 101, (marks[100] + marks[101]) / 2);
+    const std::vector<int32_t> edited = marks;
+    // A frame near the end of the sound is given an Fo no pass measures: the pass that reaches it
+    // writes its own.
+    ASSERT_GT(Audio().m_nHop, 0u);
+    const uint32_t lateFrame = Audio().ValidSampleFrames() * 9 / 10 / Audio().m_nHop;
+    ASSERT_LT(lateFrame, Audio().m_nFrameRecords);
+    ASSERT_NE(Audio().m_pFrameRecords, nullptr);
+    Audio().m_pFrameRecords[lateFrame].fo = -7;
+
+    QStatusBar* status = m_frame->m_wndStatusBar;
+    ASSERT_NE(status, nullptr);
+    bool pressed = false;
+    int lateFoWhenPressed = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (pressed || !status->currentMessage().contains(QStringLiteral("Press Escape to stop")))
+            return;
+        pressed = true;
+        lateFoWhenPressed = Audio().m_pFrameRecords[lateFrame].fo;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(m_frame.get(), &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(m_frame.get(), &release);
+    });
+    auto* redo = page->findChild<QPushButton*>(QStringLiteral("IDC_1561"));
+    ASSERT_NE(redo, nullptr);
+    watch.start();
+    redo->click();
+    watch.stop();
+    ASSERT_TRUE(pressed) << "the window answered during the detection";
+    EXPECT_EQ(lateFoWhenPressed, -7) << "the window answered before the frame pass reached the end";
+    EXPECT_EQ(Audio().m_pFrameRecords[lateFrame].fo, -7) << "the frame pass stopped there";
+    EXPECT_EQ(marks, edited);
+    EXPECT_EQ(status->currentMessage(), QStringLiteral("The period marks were not detected: stopped by Escape."));
+
+    redo->click();
+    EXPECT_EQ(marks.size(), cycles) << "detected again, the added mark gone";
+    EXPECT_GE(Audio().m_pFrameRecords[lateFrame].fo, 0);
+    EXPECT_TRUE(status->currentMessage().isEmpty());
+}
+
 // A sound edit made while the marks are detected (Edit > Delete, its menu entry pressed while the
-// window answers between the stretches) ends the detection: it reads the old samples no further, and
+// window answers during it) ends the detection: it reads the old samples no further, and
 // the marks stay where the edit moved them. Redo afterwards detects those of the shortened sound.
 TEST_F(FoMethodPagesTest, SoundEditDuringTheMarkDetectionLeavesTheEditedMarks)
 {
@@ -1078,8 +1138,8 @@ TEST_F(FoMethodPagesTest, SoundEditDuringTheMarkDetectionLeavesTheEditedMarks)
     auto* remove = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_EDIT_SAMPLES_DELETE));
     ASSERT_NE(remove, nullptr);
 
-    // The edit is made the second time the window answers, once the detection has gone past the
-    // frame analysis and is placing the marks.
+    // The edit is made the second time the window answers during the detection (in the frame
+    // analysis or while the marks are placed: either way the old samples are read no further).
     QStatusBar* status = m_frame->m_wndStatusBar;
     std::vector<int32_t> edited;
     int answers = 0;

@@ -1233,6 +1233,89 @@ TEST_F(MediaVideoSound, PagingPlayOfTheVideosSoundKeepsTheCursorOnTheFrameHeard)
     }
 }
 
+// The Play command with nothing selected plays the video with the sound, at the normal speed, from
+// where the sound starts to the end of the sound: from the lower pane's first shown sample, with the
+// Ctrl key up or down, and from the first sample the analysis pane shows when that pane is zoomed.
+// The video's own sound stays audible (the 48 kHz stereo track is heard), and when Escape stops the
+// playback the video is cued again on the frame of the range's start. Ctrl brings back the page that
+// was in front.
+TEST_F(MediaVideoSound, PlayCommandPlaysTheVideoFromTheShownStartToTheEndOfTheSound)
+{
+    struct Case {
+        const char* name;
+        bool ctrl;
+        int zoom;
+    };
+    for (const Case c : {Case{"shown start", false, 1}, Case{"Ctrl", true, 1}, Case{"zoomed", false, 2}}) {
+        SCOPED_TRACE(c.name);
+        OpenToneVideo(48000, kRate);
+        if (HasFatalFailure())
+            return;
+        CWaveView& layers = *m_split->GetLayerView();
+        CQuavelonView& pane = *m_split->GetAnalysisView();
+        layers.m_bSelectionActive = 0;
+        pane.m_bSelectionActive = 0;
+        // The lower pane shows 0.5 s to 1.5 s.
+        Doc().SetDisplayRangeSeconds(0.5, 1.5);
+        QApplication::processEvents();
+        ASSERT_EQ(layers.m_nFirstSample, uint32_t(kRate / 2));
+        pane.SetZoomFactor(c.zoom);
+        QApplication::processEvents();
+        ASSERT_EQ(pane.ScreenZoom, c.zoom);
+        uint32_t begin = layers.m_nFirstSample;
+        if (c.zoom > 1) {
+            uint32_t shownEnd = 0;
+            pane.GetDisplayRange(begin, shownEnd);
+        }
+        ASSERT_LT(begin, uint32_t(kRate));
+        const uint32_t frames = Doc().m_audio.m_nValidFrames;
+        ASSERT_NEAR(double(frames), 2.0 * kRate, 0.01 * kRate);
+        // 10,000,000 units a second, the video starting with the sound.
+        const int64_t beginTime = int64_t(begin) * 10'000'000 / kRate;
+        const int64_t endTime = int64_t(frames) * 10'000'000 / kRate;
+
+        m_frame->SetActivePage(PAGE_FILE);
+        auto* play = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_PLAY));
+        ASSERT_NE(play, nullptr);
+        bool seen = false, shown = false;
+        int64_t start = -1, stop = -1;
+        QTimer::singleShot(300, [&] {
+            if (!CDocumentPlayback::Playing())
+                return;
+            seen = true;
+            start = m_avi->SectionStart();
+            stop = m_avi->SectionStop();
+            shown = m_avi->VideoView()->isVisible();
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(m_play, &escape);
+        });
+        const QString path = Path("played.wav");
+        QFile::remove(path);
+        qv::SelectOutputDevice(QStringLiteral("file:") + path);
+        if (c.ctrl)
+            qt_handleKeyEvent(m_frame->windowHandle(), QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+        play->trigger();
+        if (c.ctrl)
+            qt_handleKeyEvent(m_frame->windowHandle(), QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+        QApplication::processEvents();
+        qv::SelectOutputDevice(QString());
+        pane.SetZoomFactor(1);
+        ASSERT_TRUE(seen) << "the playback was still running 0.3 s in";
+        EXPECT_EQ(start, beginTime);
+        EXPECT_EQ(stop, endTime);
+        EXPECT_TRUE(shown);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const Played own = ReadPlayed(f.readAll());
+        EXPECT_EQ(own.rate, 48000u);
+        EXPECT_EQ(own.channels, 2u);
+        EXPECT_EQ(m_avi->VideoSound(), 1);
+        // Frame k of the video covers k / 10 s to (k + 1) / 10 s.
+        EXPECT_NEAR(CentreGrey(m_avi->VideoView()->CurrentImage()), FrameLevel(int(begin * 10 / kRate)), 6);
+        EXPECT_EQ(m_frame->GetActivePageIndex(), c.ctrl ? PAGE_FILE : PAGE_PLAY);
+    }
+}
+
 // After the video's own sound was heard in one window, a second window in front with a sound of its
 // own (11,025 Hz mono, a tone at a tenth of full scale) plays that sound's samples at that sound's
 // format: the first window's track rate is not carried over.
