@@ -119,6 +119,8 @@ int CAudioBufferFo::ComputeFrameFZero(int first, int end, int threads, const std
     const int64_t chunk = stopRequested ? kStopCheckRecords : std::max<int64_t>(stop - i0, 1);
     const FRAMEITEM* const records = m_pFrameRecords;
     const uint32_t recordCount = m_nFrameRecords;
+    const uint32_t validFrames = m_nValidFrames;
+    const uint32_t channels = m_nChannels;
     int result = 1;
     for (int64_t c0 = i0; c0 < stop && result; c0 += chunk) {
         const int64_t c1 = std::min(stop, c0 + chunk);
@@ -165,16 +167,21 @@ int CAudioBufferFo::ComputeFrameFZero(int first, int end, int threads, const std
         }
         if (!result || c1 >= stop || !stopRequested)
             continue;
-        // The events handled in the callback may have replaced the records or the analysis (a sound
-        // opened, the settings changed): the pass then goes no further. A display drawn meanwhile
-        // may have used and freed the buffer's windows and smoothing ring: the ring's state is kept
-        // across the callback and the windows built again.
+        // The events handled in the callback may close the window that owns this buffer (it is then
+        // gone when the callback answers true, and nothing of it may be touched), draw a display that
+        // uses and frees the buffer's windows and smoothing ring, or replace the records, the samples
+        // or the analysis (a sound opened or edited, the settings changed): the pass then goes no
+        // further. So the windows and the ring are released before the callback, the ring's state
+        // kept aside, and both taken up again after it.
         const CFoSmoother smoothing = m_smoother;
-        if (stopRequested() || m_pFrameRecords != records || m_nFrameRecords != recordCount ||
-            int64_t(m_nFrameSize) != N || int64_t(m_nSpectrumSize) != M || std::max<uint32_t>(m_nHop, 1) != step) {
-            result = 0;
-            break;
-        }
+        FreeSmoothingBuffers();
+        ReleaseAnalysisWindows();
+        if (stopRequested())
+            return 0;
+        if (m_pFrameRecords != records || m_nFrameRecords != recordCount || m_nValidFrames != validFrames ||
+            m_nChannels != channels || int64_t(m_nFrameSize) != N || int64_t(m_nSpectrumSize) != M ||
+            std::max<uint32_t>(m_nHop, 1) != step)
+            return 0;
         m_smoother = smoothing;
         if (!BuildAnalysisWindows() || !BuildLpcWindows()) {
             result = 0;

@@ -448,6 +448,60 @@ TEST(FoRangeLoops, CombPassStoresTheSameRecordsOnAnyNumberOfThreads)
     }
 }
 
+// With a stop callback the comb pass goes in chunks of records and asks the callback between them;
+// when it answers false the records are the one pass's to the last bit, even when the callback runs a
+// display's pass over the same buffer (which builds and frees the windows and the smoothing ring).
+// Answering true ends the pass: the records it did not reach stay as they were.
+TEST(FoRangeLoops, CombPassWithAStopCallbackStoresTheOnePassRecords)
+{
+    std::vector<int16_t> sound;
+    for (int k = 0; k < 16; ++k) {
+        const std::vector<int16_t> part = VoicedAndUnvoiced();
+        sound.insert(sound.end(), part.begin(), part.end());
+    }
+    const auto prepare = [&](CAudioBuffer& b) {
+        Load(b, sound, 10);
+        b.ComputePeakLevel(0, b.m_nValidFrames);
+    };
+    CAudioBuffer onePass;
+    prepare(onePass);
+    ASSERT_EQ(onePass.ComputeFrameFZero(0, int(onePass.m_nValidFrames), 1), 1);
+    ASSERT_GT(onePass.m_nFrameRecords, 1030u) << "the sound spans three chunks of records";
+    const auto same = [&](const CAudioBuffer& b, const std::string& name) {
+        ASSERT_EQ(b.m_nFrameRecords, onePass.m_nFrameRecords) << name;
+        for (uint32_t i = 0; i < onePass.m_nFrameRecords; ++i)
+            ASSERT_EQ(std::memcmp(&b.m_pFrameRecords[i], &onePass.m_pFrameRecords[i], sizeof(FRAMEITEM)), 0)
+                << name << " record " << i << ": Fo " << b.m_pFrameRecords[i].fo << " against "
+                << onePass.m_pFrameRecords[i].fo << ", smoothed " << b.m_pFrameRecords[i].smoothedFo << " against "
+                << onePass.m_pFrameRecords[i].smoothedFo;
+    };
+    for (int threads : {1, 3}) {
+        const std::string name = "threads " + std::to_string(threads);
+        CAudioBuffer quiet;
+        prepare(quiet);
+        bool asked = false;
+        ASSERT_EQ(quiet.ComputeFrameFZero(0, int(quiet.m_nValidFrames), threads, [&] { return !(asked = true); }), 1);
+        EXPECT_TRUE(asked) << name;
+        same(quiet, name + " quiet callback");
+
+        // A display drawn in the callback runs its own pass over the start of the same buffer.
+        CAudioBuffer drawn;
+        prepare(drawn);
+        ASSERT_EQ(drawn.ComputeFrameFZero(0, int(drawn.m_nValidFrames), threads, [&] {
+            drawn.ComputeFrameFZero(0, 40 * 512, 1);
+            return false;
+        }),
+                  1);
+        same(drawn, name + " display drawn in the callback");
+    }
+    // Stopped at the first question: the records after the first chunk were not measured.
+    CAudioBuffer stopped;
+    prepare(stopped);
+    ASSERT_EQ(stopped.ComputeFrameFZero(0, int(stopped.m_nValidFrames), 3, [] { return true; }), 0);
+    EXPECT_EQ(std::memcmp(&stopped.m_pFrameRecords[0], &onePass.m_pFrameRecords[0], sizeof(FRAMEITEM)), 0);
+    EXPECT_EQ(stopped.m_pFrameRecords[900].frameSize, 0) << "a record the stopped pass never reached";
+}
+
 TEST(FoDispatcher, EveryMethodGivesTheSameFoAtPositionsOnAnyNumberOfThreads)
 {
     const std::vector<int16_t> sound = VoicedAndUnvoiced();
