@@ -1,10 +1,23 @@
 #include "synthesis/resynthesis.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <QSaveFile>
 
 #include "app/audio_buffer.h"
+
+void OutputInSoundWidth(const std::vector<int16_t>& samples, int bytesPerSample, std::vector<uint8_t>& block)
+{
+    if (bytesPerSample == 2) {
+        block.resize(samples.size() * 2);
+        std::memcpy(block.data(), samples.data(), block.size());
+    } else {
+        block.resize(samples.size());
+        std::transform(samples.begin(), samples.end(), block.begin(),
+                       [](int16_t v) { return uint8_t(std::clamp(v / 256 + 128, 0, 255)); });
+    }
+}
 
 bool RenderResynthesis(CAudioBuffer& audio, const std::vector<SEGMENTITEM>& segments,
                        const RESYNTHESISSETTINGS& settings, uint32_t start, uint32_t end, RESYNTHESISOUTPUT& output,

@@ -31,6 +31,9 @@ struct RESYNTHESISOUTPUT {
     uint32_t frameStep = 0;                 // samples per analysis frame of frameTargets
 };
 
+// The output's samples in a sound's sample width: 16-bit as computed, 8-bit offset by 128.
+void OutputInSoundWidth(const std::vector<int16_t>& samples, int bytesPerSample, std::vector<uint8_t>& block);
+
 // Computes the whole output, at most maxSeconds of it (the output grows block by block, so a speed
 // or a segment that asks for an enormous output costs only what is kept); false with a message when
 // there is no sound, the range is empty or memory is short (the output is then empty).

@@ -347,15 +347,7 @@ bool CPageMidi::PlayThroughFilter(CQuavelonDoc& doc, uint32_t begin, uint32_t en
         return false;
     }
     // The processed block in the sound's sample width: 16-bit as computed, 8-bit offset by 128.
-    std::vector<uint8_t>& block = audio.m_resynthBuffer;
-    if (audio.m_nBytesPerSample == 2) {
-        block.resize(output.samples.size() * 2);
-        std::memcpy(block.data(), output.samples.data(), block.size());
-    } else {
-        block.resize(output.samples.size());
-        for (size_t i = 0; i < output.samples.size(); ++i)
-            block[i] = uint8_t((output.samples[i] >> 8) + 128);
-    }
+    OutputInSoundWidth(output.samples, audio.m_nBytesPerSample, audio.m_resynthBuffer);
     return true;
 }
 

@@ -44,15 +44,7 @@ bool CPageSynthe::WriteProcessedCopy(uint32_t begin, uint32_t end, const std::ve
                            end, out))
         return false;
     // The copy is in the sound's own format: 16-bit as it is, 8-bit offset by 128.
-    std::vector<uint8_t>& copy = audio.m_workBuffer;
-    if (audio.m_nBytesPerSample == 2) {
-        copy.resize(out.samples.size() * 2);
-        std::memcpy(copy.data(), out.samples.data(), copy.size());
-    } else {
-        copy.resize(out.samples.size());
-        std::transform(out.samples.begin(), out.samples.end(), copy.begin(),
-                       [](int16_t v) { return uint8_t(std::clamp(v / 256 + 128, 0, 255)); });
-    }
+    OutputInSoundWidth(out.samples, audio.m_nBytesPerSample, audio.m_workBuffer);
     // What the engine wrote per frame becomes the document's synthesis curves.
     SYNTHESISCURVES& curves = StateOf(doc).curves;
     curves.begin = begin;
