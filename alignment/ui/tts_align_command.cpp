@@ -143,11 +143,13 @@ bool AlignTextOnActiveDocument(const TTSALIGNREQUEST& request)
     {
         const CWaitCursor wait;
         qv::LongOperation operation;
-        // The Statistics page's status field names the segment being spoken.
+        // The Statistics page's status field names the segment being spoken. Every segment takes a
+        // while, so events are handled before each one however soon the last were (an Escape pressed
+        // during a segment stops the alignment before the next).
         IStatisticsPageLink* statistics = Link<IStatisticsPageLink>();
         ok = AlignTextBySynthesis(
             sound.ChannelView(sound.m_nAnalysisChannel), sound.m_nSampleRate, spans, settings, result,
-            &error, [&operation] { return operation.Started() && operation.Pump(); },
+            &error, [&operation] { return operation.Started() && operation.PumpNow(); },
             [statistics](size_t, const QString& text) {
                 if (statistics)
                     statistics->ShowStatusText(text);
