@@ -131,6 +131,20 @@ public:
         Mouse(w, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
         QApplication::processEvents();
     }
+    // Clicks the Period page's preview halfway between period marks k and k + 1 (adding a mark there),
+    // the preview first centred on mark k.
+    void ClickBetweenMarks(CPagePeriod* page, size_t k)
+    {
+        const std::vector<int32_t>& marks = Audio().m_periodMarks;
+        ASSERT_GT(marks.size(), k + 1);
+        page->SetCursorPosition(int(marks[k]));
+        page->DrawPreview();
+        QWidget* panel = page->findChild<QWidget*>(QStringLiteral("IDC_1394"));
+        ASSERT_NE(panel, nullptr);
+        const int64_t left = PeriodWindowStart(page->m_nCursor, page->m_nZoom, panel->width());
+        const int between = int(((int64_t(marks[k]) + int64_t(marks[k + 1])) / 2 - left) * 100 / page->m_nZoom);
+        Click(panel, QPoint(between, 50), Qt::LeftButton);
+    }
     // Shows the Grooming page and presses its "Brush" button (unfolding its group when folded).
     void PressGroomingBrush()
     {
@@ -967,14 +981,7 @@ TEST_F(FoMethodPagesTest, InvertPhaseNegatesTheSoundDetectsAgainAndAnalyses)
     ASSERT_GT(marks.size(), 200u);
     const size_t cycles = marks.size();
     // A mark added by a click in the middle of a period.
-    page->SetCursorPosition(int(marks[100]));
-    page->DrawPreview();
-    QWidget* panel = page->findChild<QWidget*>(QStringLiteral("IDC_1394"));
-    ASSERT_NE(panel, nullptr);
-    const int64_t left = PeriodWindowStart(page->m_nCursor, page->m_nZoom, panel->width());
-    const int between =
-        int(((int64_t(marks[100]) + int64_t(marks[101])) / 2 - left) * 100 / page->m_nZoom);
-    Click(panel, QPoint(between, 50), Qt::LeftButton);
+    ClickBetweenMarks(page, 100);
     ASSERT_EQ(marks.size(), cycles + 1);
 
     const PcmChannelView view = Audio().ChannelView(0);
@@ -1007,14 +1014,7 @@ TEST_F(FoMethodPagesTest, EscapeStopsTheMarkDetectionAndKeepsTheMarks)
     std::vector<int32_t>& marks = Audio().m_periodMarks;
     ASSERT_GT(marks.size(), 200u);
     const size_t cycles = marks.size();
-    page->SetCursorPosition(int(marks[100]));
-    page->DrawPreview();
-    QWidget* panel = page->findChild<QWidget*>(QStringLiteral("IDC_1394"));
-    ASSERT_NE(panel, nullptr);
-    const int64_t left = PeriodWindowStart(page->m_nCursor, page->m_nZoom, panel->width());
-    const int between =
-        int(((int64_t(marks[100]) + int64_t(marks[101])) / 2 - left) * 100 / page->m_nZoom);
-    Click(panel, QPoint(between, 50), Qt::LeftButton);
+    ClickBetweenMarks(page, 100);
     ASSERT_EQ(marks.size(), cycles + 1);
     const std::vector<int32_t> edited = marks;
 

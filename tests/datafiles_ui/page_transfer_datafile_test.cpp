@@ -55,6 +55,22 @@ protected:
         m_page = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
         ASSERT_NE(m_page, nullptr);
     }
+    // Ticks "Force" and "Unlck fmt" and picks the input format the media loader then decodes in:
+    // 22050 Hz, 16 bits, mono.
+    void ForceInputFormat22050Mono()
+    {
+        auto* force = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1709"));
+        auto* unlock = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1672"));
+        auto* format = m_page->findChild<QComboBox*>(QStringLiteral("IDC_1089"));
+        ASSERT_TRUE(force && unlock && format);
+        if (!force->isChecked())
+            force->click();
+        if (!unlock->isChecked())
+            unlock->click();
+        const int entry = format->findText(QStringLiteral("22050 Hz, 16 bits,  Mono"));
+        ASSERT_GE(entry, 0);
+        format->setCurrentIndex(entry);
+    }
     QString m_wave;
     CPageTransfer* m_page = nullptr;
 };
@@ -503,21 +519,9 @@ TEST_F(DataFilePageTest, ForcedTwentyTwoKiloHertzKeepsTheTimesOfTheSampleIndexed
             "<BlueSegmentation>\r\n\t<SegmentationMarker>22050</SegmentationMarker>\r\n"
             "</BlueSegmentation>\r\n");
     }
+    ForceInputFormat22050Mono();
     auto* force = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1709"));
-    ASSERT_NE(force, nullptr);
-    if (!force->isChecked())
-        force->click();
     ASSERT_EQ(m_page->m_bForce22k, 1);
-    // The media loader decodes in the input format chosen on the page: 22050 Hz, 16 bits, mono.
-    auto* unlock = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1672"));
-    auto* format = m_page->findChild<QComboBox*>(QStringLiteral("IDC_1089"));
-    ASSERT_NE(unlock, nullptr);
-    ASSERT_NE(format, nullptr);
-    if (!unlock->isChecked())
-        unlock->click();
-    const int entry = format->findText(QStringLiteral("22050 Hz, 16 bits,  Mono"));
-    ASSERT_GE(entry, 0);
-    format->setCurrentIndex(entry);
     m_chosen = data;
     AnswerFileDialogsWithChosen();
     auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
@@ -590,18 +594,10 @@ TEST_F(DataFilePageTest, ForcedRateKeepsEveryItemKindAndALaterSaveMatchesItsWave
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(qv::datafile::BuildDataFileText(c, 3 * 44100, 44100, QDateTime::currentDateTime()).toUtf8());
     }
+    ForceInputFormat22050Mono();
     auto* force = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1709"));
-    auto* unlock = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1672"));
-    auto* format = m_page->findChild<QComboBox*>(QStringLiteral("IDC_1089"));
     auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
-    ASSERT_TRUE(force && unlock && format && load);
-    if (!force->isChecked())
-        force->click();
-    if (!unlock->isChecked())
-        unlock->click();
-    const int entry = format->findText(QStringLiteral("22050 Hz, 16 bits,  Mono"));
-    ASSERT_GE(entry, 0);
-    format->setCurrentIndex(entry);
+    ASSERT_TRUE(force && load);
     m_chosen = data;
     AnswerFileDialogsWithChosen();
     load->click();
