@@ -56,6 +56,7 @@
 #include "audio_io/playback_engine.h"
 #include "tests/common/signal_kit.h"
 #include "tests/common/peer_tools.h"
+#include "tests/common/text_edit_points.h"
 #include "app/audio_buffer.h"
 #include "app/wave_file.h"
 #include "layers/table_item.h"
@@ -130,9 +131,7 @@ void ClickWith(QAbstractButton* button, Qt::KeyboardModifiers modifiers)
 // A left click (press and release) on the text window's character at `position`.
 void ClickTextAt(CAlignEdit* edit, int position)
 {
-    QTextCursor at(edit->document());
-    at.setPosition(position);
-    const QPointF point(edit->cursorRect(at).center());
+    const QPointF point = testkit::VisibleTextPoint(edit, position);
     const QPointF global = edit->viewport()->mapToGlobal(point);
     QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(edit->viewport(), &press);
@@ -286,9 +285,7 @@ protected:
     void ReleaseOnWord(const QString& word)
     {
         CAlignEdit* edit = m_align->m_pTextWindow->Edit();
-        QTextCursor at(edit->document());
-        at.setPosition(int(edit->toPlainText().lastIndexOf(word)) + 1);
-        const QPointF point(edit->cursorRect(at).center());
+        const QPointF point = testkit::VisibleTextPoint(edit, int(edit->toPlainText().lastIndexOf(word)) + 1);
         QMouseEvent release(QEvent::MouseButtonRelease, point, edit->viewport()->mapToGlobal(point), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(edit->viewport(), &release);
@@ -548,18 +545,17 @@ TEST_F(AlignPage, KaraokePlaybackOnTheFileDeviceWalksThroughTheWords)
 {
     ThreeWords();
     m_align->SetKaraoke(true);
-    // What the text window selects while the sound plays, in order, each change once.
+    // What the text window selects while the sound plays, in order, each change once: every change of
+    // the selection is seen, however busy the machine (a timer polling it can miss a short word).
     QStringList seen;
-    QTimer watch;
-    watch.setInterval(5);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const QString s = Selected();
-        if (!s.isEmpty() && (seen.isEmpty() || seen.back() != s))
-            seen << s;
-    });
-    watch.start();
+    const QMetaObject::Connection watch =
+        QObject::connect(m_align->m_pTextWindow->Edit(), &QTextEdit::selectionChanged, [&] {
+            const QString s = Selected();
+            if (!s.isEmpty() && (seen.isEmpty() || seen.back() != s))
+                seen << s;
+        });
     m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1261"))->click();
-    watch.stop();
+    QObject::disconnect(watch);
     QApplication::processEvents();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("one"), QStringLiteral(" two"), QStringLiteral(" three")}));
 }
@@ -2013,9 +2009,7 @@ TEST_F(AlignPage, SegmentThenPlayAndClickLabelsTheSegments)
     const QString text = edit->toPlainText();
     ASSERT_TRUE(text.endsWith(QStringLiteral("hello, there world."))) << text.toStdString();
     auto pointAt = [&](const char* word) {
-        QTextCursor at(edit->document());
-        at.setPosition(int(edit->toPlainText().indexOf(QString::fromLatin1(word))) + 1);
-        return QPointF(edit->cursorRect(at).center());
+        return testkit::VisibleTextPoint(edit, int(edit->toPlainText().indexOf(QString::fromLatin1(word))) + 1);
     };
     int clicks = 0;
     QTimer watch;
@@ -2162,9 +2156,8 @@ TEST_F(AlignPage, ClicksWhilePlayingCloseTheWordsUnderHeadersOfAnyLength)
             if (clicks > 0 || View().m_nPlayCursor < 4000)
                 return;
             ++clicks;
-            QTextCursor at(edit->document());
-            at.setPosition(int(edit->toPlainText().indexOf(QStringLiteral("three"))) + 2);
-            const QPointF point(edit->cursorRect(at).center());
+            const QPointF point =
+                testkit::VisibleTextPoint(edit, int(edit->toPlainText().indexOf(QStringLiteral("three"))) + 2);
             QMouseEvent release(QEvent::MouseButtonRelease, point, edit->viewport()->mapToGlobal(point),
                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(edit->viewport(), &release);
@@ -2216,16 +2209,14 @@ TEST_F(AlignPage, KaraokeFollowsTheLayersUnderHeadersOfAnyLength)
         ASSERT_TRUE(m_align->m_pTextWindow->Text().contains(u'*' + QString::fromLatin1(second) + u':'))
             << m_align->m_pTextWindow->Text().toStdString();
         QStringList seen;
-        QTimer watch;
-        watch.setInterval(5);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            const QString s = Selected();
-            if (!s.isEmpty() && (seen.isEmpty() || seen.back() != s))
-                seen << s;
-        });
-        watch.start();
+        const QMetaObject::Connection watch =
+            QObject::connect(m_align->m_pTextWindow->Edit(), &QTextEdit::selectionChanged, [&] {
+                const QString s = Selected();
+                if (!s.isEmpty() && (seen.isEmpty() || seen.back() != s))
+                    seen << s;
+            });
         play->click();
-        watch.stop();
+        QObject::disconnect(watch);
         // The text built from the layers has two blanks after each header; the first is the header's.
         EXPECT_EQ(seen, (QStringList{QStringLiteral(" one"), QStringLiteral(" two"), QStringLiteral(" een"),
                                      QStringLiteral(" twee")}));

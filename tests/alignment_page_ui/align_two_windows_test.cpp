@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/wave_device.h"
 #include "tests/common/two_window_fixture.h"
+#include "tests/common/text_edit_points.h"
 
 namespace {
 
@@ -134,9 +135,8 @@ TEST_F(AlignTwoWindows, EachWindowKeepsItsOwnAlignment)
         if (clicks == 0 && m_align->m_bLabelling && m_frame->MDIGetActive() == m_first &&
             m_split->GetAnalysisView()->m_nPlayCursor > 0 && m_split->GetAnalysisView()->m_nPlayCursor < firstEnd) {
             ++clicks;
-            QTextCursor at(edit->document());
-            at.setPosition(int(edit->toPlainText().lastIndexOf(QStringLiteral("hello"))) + 1);
-            const QPointF point(edit->cursorRect(at).center());
+            const QPointF point =
+                testkit::VisibleTextPoint(edit, int(edit->toPlainText().lastIndexOf(QStringLiteral("hello"))) + 1);
             QMouseEvent release(QEvent::MouseButtonRelease, point, edit->viewport()->mapToGlobal(point),
                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(edit->viewport(), &release);

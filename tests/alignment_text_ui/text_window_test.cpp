@@ -30,6 +30,7 @@
 #include "app/ui/links/playback_link.h"
 #include "layers/segment_rules.h"
 #include "tests/common/frame_fixture.h"
+#include "tests/common/text_edit_points.h"
 
 namespace {
 
@@ -598,7 +599,7 @@ TEST_F(TextWindow, OnTheFlyAClickSelectsTheWordUpToItsSeparator)
     EXPECT_TRUE(edit().OnTheFly());
     PutCaret(7);
     QWidget* viewport = edit().viewport();
-    const QPoint at = edit().cursorRect().center();
+    const QPoint at = testkit::VisibleTextPoint(&edit(), 7).toPoint();
     QMouseEvent release(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(viewport, &release);
@@ -811,13 +812,8 @@ TEST_F(AlignedTextInFrame, CloseQuestionNamesTheSoundFileNotTheRangeShown)
     edit->window()->show();
     QApplication::processEvents();
     const QString shown = edit->toPlainText();
-    const auto pointAt = [edit](int position) {
-        QTextCursor cursor(edit->document());
-        cursor.setPosition(position);
-        return QPointF(edit->cursorRect(cursor).center());
-    };
-    const QPointF from = pointAt(int(shown.indexOf(QStringLiteral("deux")))) + QPointF(1, 0);
-    const QPointF to = pointAt(int(shown.indexOf(QStringLiteral("deux"))) + 3);
+    const QPointF from = testkit::VisibleTextPoint(edit, int(shown.indexOf(QStringLiteral("deux"))), 1);
+    const QPointF to = testkit::VisibleTextPoint(edit, int(shown.indexOf(QStringLiteral("deux"))) + 3);
     const auto mouse = [edit](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
         QMouseEvent e(type, at, edit->viewport()->mapToGlobal(at), button, buttons, Qt::NoModifier);
         QApplication::sendEvent(edit->viewport(), &e);
