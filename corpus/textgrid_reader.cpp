@@ -123,6 +123,10 @@ private:
             }
             value = m_text.mid(runStart, q - runStart);
             value.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+            // A text that spans lines keeps its line breaks as line feeds, whichever line ends the
+            // file was written with.
+            value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            value.replace(u'\r', u'\n');
             m_pos = q + 1;
             return String;
         }

@@ -137,6 +137,28 @@ TEST(TextGridReader, TimesAndLabels)
     EXPECT_EQ(Rows(bank[0]), (QStringList{QStringLiteral("0.000-0.500 a"), QStringLiteral("0.490-1.000 b")}));
 }
 
+// A label that spans lines keeps its line break as a line feed, with Windows, Unix or old Mac line ends
+// in the file: no carriage return is left in the segment.
+TEST(TextGridReader, ALabelSpanningLinesKeepsALineFeedWhateverTheFilesLineEnds)
+{
+    const std::vector<Tier> tiers = {
+        {QStringLiteral("notes"), false, {{0, 0.5, QStringLiteral("first\nsecond")}, {0.5, 1, QStringLiteral("one")}}}};
+    const QByteArray unix = LongTextGrid(tiers).toUtf8();
+    ASSERT_FALSE(unix.contains('\r'));
+    QByteArray windows = unix;
+    windows.replace("\n", "\r\n");
+    QByteArray mac = unix;
+    mac.replace('\n', '\r');
+    for (const auto& [name, bytes] :
+         {std::pair{"LF", unix}, std::pair{"CR LF", windows}, std::pair{"CR", mac}}) {
+        SCOPED_TRACE(name);
+        CLayerBank bank;
+        TEXTGRIDREAD r;
+        ASSERT_EQ(Read(bytes, bank, r), QString());
+        EXPECT_EQ(Rows(bank[0]), (QStringList{QStringLiteral("0.000-0.500 first\nsecond"), QStringLiteral("0.500-1.000 one")}));
+    }
+}
+
 TEST(TextGridReader, EveryTierIsRead)
 {
     // Interval A, point B, interval C, interval D: four layers in file order.
