@@ -1214,12 +1214,9 @@ bool CPageTransfer::ExportTextGrid(const QString& path)
     CTextGridWriter::LayerTitles titles;
     for (int L = 0; L < kLayerCount; ++L)
         titles[size_t(L)] = pane->m_layerNames[size_t(L)];
-    // The TextGrid spans the whole sound.
-    const CAudioBuffer& audio = doc->m_audio;
-    const uint64_t width = uint64_t(audio.m_nChannels) * audio.m_nBytesPerSample;
-    const uint32_t frames = width ? static_cast<uint32_t>(std::min<uint64_t>(audio.m_dwDataSize / width, UINT32_MAX)) : 0;
-    const QString error = CTextGridWriter::ExportTextGrid(
-        path, audio.LayerTables, titles, CQuavelonDocFormats::SampleToMilliseconds(frames, audio.m_nSampleRate));
+    // The file ends where the latest of the layers' last segments ends: the layers, not the sample
+    // memory (allocated in whole seconds, and absent in a window without a sound), give its length.
+    const QString error = CTextGridWriter::ExportTextGrid(path, doc->m_audio.LayerTables, titles);
     if (!error.isEmpty()) {
         qv::QvMessageBox(error, qv::MB_OK | qv::MB_ICONWARNING);
         return false;

@@ -489,6 +489,54 @@ TEST_F(TransferPage, TextGridSavedAndLoadedWithTierPrompts)
     EXPECT_EQ(audio.LayerTables, before);
 }
 
+// The Praat "Save" writes a file that ends where the latest of the layers' last segments ends, whatever
+// the length of the sound (6 s here, held in whole seconds of sample memory): the layers ending earlier
+// get a pause "_" up to that end, and nothing lies past it.
+TEST_F(TransferPage, TextGridEndsWhereTheLatestLastSegmentEnds)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::pair<const char*, const char*>>> layers;
+        const char* xmax;
+        QStringList intervals; // every interval of the file as "xmin-xmax text", tiers one after another
+    };
+    const std::vector<Case> cases = {
+        {"one layer", {{{"0.200", "1.000"}}}, "1.000", {QStringLiteral("0.000-0.200 _"), QStringLiteral("0.200-1.000 a")}},
+        {"two layers",
+         {{{"0.000", "1.000"}}, {{"0.500", "1.500"}}},
+         "1.500",
+         {QStringLiteral("0.000-1.000 a"), QStringLiteral("1.000-1.500 _"), QStringLiteral("0.000-0.500 _"),
+          QStringLiteral("0.500-1.500 a")}},
+        {"a segment past the sound", {{{"5.500", "6.250"}}}, "6.250", {QStringLiteral("0.000-5.500 _"), QStringLiteral("5.500-6.250 a")}},
+    };
+    CAudioBuffer& audio = Doc().m_audio;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        audio.ClearAllLayers();
+        for (size_t L = 0; L < c.layers.size(); ++L)
+            for (const auto& [start, end] : c.layers[L])
+                Add(audio.LayerTables[int(L)], start, end, QStringLiteral("a"));
+        const QString path = Path(QStringLiteral("ends %1.TextGrid").arg(QString::fromLatin1(c.name)));
+        m_answers = {path};
+        ClickButton(IDC_TEXTGRID_SAVE);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+        ASSERT_GT(lines.size(), 5);
+        EXPECT_EQ(lines[4], QStringLiteral("xmax = ") + QString::fromLatin1(c.xmax));
+        QStringList intervals;
+        for (qsizetype i = 0; i + 3 < lines.size(); ++i) {
+            if (!lines[i].startsWith(QStringLiteral("\t\tintervals [")))
+                continue;
+            const QString from = lines[i + 1].section(u'=', 1).trimmed();
+            const QString to = lines[i + 2].section(u'=', 1).trimmed();
+            const QString text = lines[i + 3].section(u'=', 1).trimmed().remove(u'"');
+            intervals << from + u'-' + to + u' ' + text;
+        }
+        EXPECT_EQ(intervals, c.intervals);
+    }
+}
+
 TEST_F(TransferPage, DataFileLoadButtonAsksForADataFileAndClearsConcat)
 {
     auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
