@@ -6,6 +6,7 @@
 
 #include "app/time_format.h"
 #include "display/screen_columns.h"
+#include "layers/layer_pane_model.h"
 
 std::vector<uint32_t> CAnalorWriter::PointSamples(uint64_t frames, uint32_t rate)
 {
@@ -21,36 +22,11 @@ std::vector<uint32_t> CAnalorWriter::PointSamples(uint64_t frames, uint32_t rate
     return samples;
 }
 
-ANALORPAGES CAnalorWriter::FirstPage(uint64_t frames, uint32_t rate, int width)
+ANALORPAGES CAnalorWriter::FirstPage(uint64_t frames, uint32_t rate, int width, uint32_t step)
 {
     const int64_t seconds = std::clamp<int64_t>(int64_t(width) * 5 / 1000, 1, 5);
     const uint64_t span = std::min<uint64_t>(uint64_t(seconds) * rate, std::min<uint64_t>(frames, UINT32_MAX));
-    return ANALORPAGES{0, uint32_t(span), width};
-}
-
-ANALORPAGES CAnalorWriter::PageHolding(const ANALORPAGES& shown, uint32_t rate, uint64_t x)
-{
-    const uint64_t span = shown.end - shown.begin;
-    if (x >= shown.begin && x < shown.end)
-        return shown;
-    // Pages off the shown range span at least one second, so that a pane zoomed in far does not make
-    // the export analyse thousands of columns a second.
-    const uint64_t other = std::max<uint64_t>(span, std::max<uint32_t>(rate, 1));
-    ANALORPAGES page;
-    page.width = shown.width;
-    if (x >= shown.end) {
-        const uint64_t begin = shown.end + (x - shown.end) / other * other;
-        page.begin = uint32_t(std::min<uint64_t>(begin, UINT32_MAX));
-        page.end = uint32_t(std::min<uint64_t>(begin + other, UINT32_MAX));
-    } else {
-        const uint64_t end = shown.begin - (shown.begin - 1 - x) / other * other;
-        const uint64_t begin = end > other ? end - other : 0;
-        page.begin = uint32_t(begin);
-        page.end = uint32_t(end);
-        // A page cut at the sound's start keeps the columns' spacing.
-        page.width = int(std::max<uint64_t>(2, (uint64_t(shown.width) * (end - begin) + other / 2) / other));
-    }
-    return page;
+    return ANALORPAGES{0, uint32_t(span), width, std::max<uint32_t>(step, 1)};
 }
 
 std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
@@ -73,8 +49,11 @@ std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
         CScreenColumns columns;
         if (!columns.Allocate(size_t(pages->width) + 2))
             return {};
-        const uint64_t lastSample = analysis.SampleFrames() - 1;
-        ANALORPAGES current{0, 0, 0};
+        const uint64_t frames = std::min<uint64_t>(analysis.SampleFrames(), UINT32_MAX);
+        const uint64_t lastSample = frames - 1;
+        const uint64_t span = pages->end - pages->begin;
+        ANALORPAGES page = *pages;
+        bool pageComputed = false;
         int computed = 0;
         for (size_t i = 0; i < points.size(); ++i) {
             // Escape is looked at before every point: the points before it are written.
@@ -83,15 +62,21 @@ std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
                 return points;
             }
             const uint64_t x = std::min<uint64_t>(uint64_t(points[i].sample) + h, lastSample);
-            ANALORPAGES page = PageHolding(*pages, analysis.SampleRate(), x);
-            // Scrolled to the sound's end, the pane shows the span that ends with the sound.
-            if (const uint64_t span = page.end - page.begin;
-                page.begin > 0 && page.end > lastSample + 1 && span <= lastSample + 1 && page.width == pages->width) {
-                page.end = uint32_t(lastSample + 1);
-                page.begin = uint32_t(lastSample + 1 - span);
+            // The pane is scrolled on a page at a time, its first sample moved on by the shown width,
+            // as the pane itself places it: pulled back to end with the sound, on its sampling step.
+            // Its last page may thus end a little before the sound.
+            while (x >= page.end) {
+                const uint32_t next = CLayerPaneModel::ScrolledFirstSample(
+                    uint32_t(std::min<uint64_t>(page.begin + span, UINT32_MAX)), uint32_t(span), uint32_t(frames),
+                    pages->step);
+                if (next <= page.begin)
+                    break;
+                page.begin = next;
+                page.end = uint32_t(std::min<uint64_t>(next + span, UINT32_MAX));
+                pageComputed = false;
             }
-            if (page.begin != current.begin || page.end != current.end || page.width != current.width) {
-                current = page;
+            if (!pageComputed) {
+                pageComputed = true;
                 FramePassRequest request;
                 if (pane)
                     request = *pane;
@@ -108,8 +93,9 @@ std::vector<ANALORPOINT> CAnalorWriter::SamplePoints(IColumnAnalysis& analysis,
             if (computed <= 0)
                 continue;
             const int last = std::min(page.width - 1, computed);
-            const int c = int(std::clamp<uint64_t>((x - page.begin) * uint64_t(page.width) / (page.end - page.begin),
-                                                   1, uint64_t(std::max(last, 1))));
+            const int c = int(std::clamp<uint64_t>(
+                x > page.begin ? (x - page.begin) * uint64_t(page.width) / (page.end - page.begin) : 0, 1,
+                uint64_t(std::max(last, 1))));
             points[i].fo = uint32_t(std::max(0, columns[size_t(c)].ColumnFZero));
             points[i].intensity = uint32_t(std::max(0, columns[size_t(c)].ColumnIntensity));
         }

@@ -22,14 +22,15 @@ struct ANALORPOINT {
     uint32_t intensity = 0; // dB
 };
 
-// The pages of the analysis pane whose columns the points read: a range the pane shows, [begin,
-// end), at `width` columns (its curve width), and the pages before and after it as the pane would show
-// them scrolled there: the same span (at least one second) at the same width. A page that would run
-// past the sound's end is the pane's last page, the span that ends with the sound.
+// The pages of the analysis pane whose columns the points read: the first page the pane shows, [begin,
+// end), at `width` columns (its curve width), and the pages after it as the pane shows them when
+// scrolled on by the shown span: each first sample is placed as the pane places it (on its sampling
+// step, pulled back to end with the sound), so the last page is the pane's own last page.
 struct ANALORPAGES {
     uint32_t begin = 0;
     uint32_t end = 0;
     int width = 0;
+    uint32_t step = 1; // the pane's sampling step: every first shown sample is a multiple of it
 };
 
 class CAnalorWriter {
@@ -45,11 +46,12 @@ public:
     // returned. `pass`, when given, computes each page's columns for its request in place of the
     // plain pass by the request's post-processing (the pane's further steps: the spectral brush's
     // peak lists, the voicing check); it returns the columns computed.
-    // With `pages` the values are the pane's columns: each page of ANALORPAGES is computed as the
-    // pane computes its columns (the request's settings and direction, the page's range and width),
-    // and the point at s reads column trunc((s + h - page begin) x width / page span) (kept within
-    // the columns computed; a point whose s + h lies past the sound reads the sound's last sample).
-    // The points of the shown range thus carry the Fo, voicing and intensity drawn there.
+    // With `pages` the values are the pane's columns: the pane is paged from the first page on, each
+    // page of ANALORPAGES computed as the pane computes its columns (the request's settings and
+    // direction, the page's range and width), and the point at s reads column
+    // trunc((s + h - page begin) x width / page span) of the page holding s + h (kept within the columns
+    // computed; a point whose s + h lies past the sound reads the sound's last sample, one past the
+    // pane's last page its last column). The points thus carry the Fo, voicing and intensity drawn there.
     using ColumnPass = std::function<int(const FramePassRequest&, CScreenColumns&)>;
     static std::vector<ANALORPOINT> SamplePoints(IColumnAnalysis& analysis,
                                                  const std::function<bool()>& cancelled = {},
@@ -60,9 +62,7 @@ public:
     // trunc(width x 5 / 1000) seconds kept within 1 to 5 s (about 200 columns a second, finer than the
     // 10 ms points, whatever the zoom the user left the pane at), no longer than the sound, as the pane
     // shows no more than the sound.
-    static ANALORPAGES FirstPage(uint64_t frames, uint32_t rate, int width);
-    // The page of ANALORPAGES holding sample x of a sound of `rate` Hz: its range and width.
-    static ANALORPAGES PageHolding(const ANALORPAGES& shown, uint32_t rate, uint64_t x);
+    static ANALORPAGES FirstPage(uint64_t frames, uint32_t rate, int width, uint32_t step = 1);
 
     // The file's text. Layers written: 0 up to, not including, the first layer without segments (all 96
     // when none is empty), each with its segments in table order.

@@ -275,16 +275,27 @@ int CLayerPaneModel::ScrollToSampleModel(int first, bool ctrl)
     const uint32_t n = m_nSoundFrames;
     if (n == 0)
         return 0;
-    int pulled = 0;
+    bool pulled = false;
     if (first <= 0) {
         m_nShownWidth = ctrl ? n : DefaultWidth();
-    } else if (m_nShownWidth >= n - std::min(n, m_nFirstSample)) {
-        m_nFirstSample = n > m_nShownWidth ? n - m_nShownWidth : 0;
-        pulled = 1;
+        RoundFirstToStep();
+    } else {
+        m_nFirstSample = ScrolledFirstSample(m_nFirstSample, m_nShownWidth, n, SamplingStep(), &pulled);
     }
-    RoundFirstToStep();
     UpdateShownEnds();
-    return pulled;
+    return pulled ? 1 : 0;
+}
+
+uint32_t CLayerPaneModel::ScrolledFirstSample(uint32_t first, uint32_t width, uint32_t frames, uint32_t step,
+                                              bool* pulled)
+{
+    if (width >= frames - std::min(frames, first)) {
+        first = frames > width ? frames - width : 0;
+        if (pulled)
+            *pulled = true;
+    }
+    step = std::max<uint32_t>(step, 1);
+    return first / step * step;
 }
 
 void CLayerPaneModel::ResetRangeModel()

@@ -135,6 +135,11 @@ public:
     // Range rules. firstRequested 0 resets the width (whole sound with ctrl). Returns 1 when the start
     // had to be pulled back from the end of the sound.
     int ScrollToSampleModel(int first, bool ctrl = false);
+    // The first sample a pane showing `width` samples of a sound of `frames` shows when scrolled to
+    // `first` (above 0): pulled back so that the range ends with the sound when it would run past it
+    // (pulled is then set), and rounded down to the sampling step.
+    static uint32_t ScrolledFirstSample(uint32_t first, uint32_t width, uint32_t frames, uint32_t step,
+                                        bool* pulled = nullptr);
     void ResetRangeModel(); // the start of the sound with the default width
     // The time bar: returns true when the first shown sample changed.
     bool HScrollModel(int code, int trackPos);

@@ -49,7 +49,7 @@ bool ExportAnalor(const QString& chosen)
                 r.intensitySource = view->IntensitySource();
                 if (view->CurveWidth() >= 2)
                     pages = CAnalorWriter::FirstPage(analysis.SampleFrames(), analysis.SampleRate(),
-                                                     view->CurveWidth());
+                                                     view->CurveWidth(), pane->SamplingStep());
             }
             // Each page as the pane computes its columns: the spectral brush reads the page's peak
             // lists, and with the pane's voicing check on, the Fo around each voicing boundary is

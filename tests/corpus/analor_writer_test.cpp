@@ -247,3 +247,28 @@ TEST(AnalorWriter, PagedPointsReadTheirPagesColumnAndStopAtEscape)
         CAnalorWriter::SamplePoints(analysis, [&asked] { return ++asked > 700; }, &plain, {}, &first);
     EXPECT_EQ(stopped.size(), 700u);
 }
+
+// A pane whose first shown sample steps by 160 samples (10 ms at 16 kHz) over a sound that is no whole
+// number of steps long: scrolled past its end it stops on the step below (7.000 s - 0.0094 s rounded
+// down), so its last page ends 94 samples before the sound; the points beyond read its last column.
+TEST(AnalorWriter, TheLastPageIsWhereThePaneStops)
+{
+    const uint32_t rate = 16000, frames = rate * 12 - 94;
+    const int width = 1400;
+    PositionAnalysis analysis(frames);
+    const ANALORPAGES first = CAnalorWriter::FirstPage(frames, rate, width, 160);
+    FramePassRequest plain;
+    plain.postProcessing = 0;
+    const std::vector<ANALORPOINT> points = CAnalorWriter::SamplePoints(analysis, {}, &plain, {}, &first);
+    ASSERT_EQ(points.size(), 1198u);
+    const uint64_t span = 5 * rate;
+    const uint64_t lastBegin = (frames - span) / 160 * 160;
+    ASSERT_EQ(lastBegin, 7 * rate - 160);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const uint64_t x = std::min<uint64_t>(points[i].sample + 256, frames - 1);
+        const uint64_t b = x < span ? 0 : x < 2 * span ? span : lastBegin;
+        const uint64_t c = std::clamp<uint64_t>((x - b) * width / span, 1, width - 1);
+        const uint64_t columnSample = b + c * span / width;
+        ASSERT_EQ(points[i].fo, columnSample / 4) << i;
+    }
+}

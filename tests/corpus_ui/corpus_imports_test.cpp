@@ -773,10 +773,11 @@ TEST_F(CorpusImports, AnalorExportIsTheSameWithThePaneDrawnRightToLeft)
     rtl->click();
 }
 
-// A sound longer than one page (7.2 s, pages of 4 or 5 s): the export shows the sound a page at a time from its start, each page
+// A sound longer than one page (7.21 s, pages of 4 or 5 s): the export shows the sound a page at a time from its start, each page
 // a span of trunc(W x 5 / 1000) s (1 to 5 s) at the pane's W columns, whatever the zoom the pane was
-// left at, and reads each point from the page's columns. Scrolled to the end, the pane shows the span
-// that ends with the sound. Every point is compared with the pane drawing those two pages.
+// left at, and reads each point from the page's columns. Scrolled on by the span, the pane stops at its
+// last page, which ends a little before the sound (the pane's first sample keeps to its sampling step).
+// Every point is compared with the pane drawing those two pages, each reached by the pane's own scroll.
 TEST_F(CorpusImports, AnalorExportPagesTheSoundFromItsStartAtThePanesWidth)
 {
     ShowFrame(QSize(1400, 900));
@@ -791,6 +792,8 @@ TEST_F(CorpusImports, AnalorExportPagesTheSoundFromItsStartAtThePanesWidth)
         samples.insert(samples.end(), pause.begin(), pause.end());
         samples.insert(samples.end(), noise.begin(), noise.end());
     }
+    // No whole number of the pane's sampling steps long.
+    samples.resize(samples.size() + 219, 0);
     QString sound = Path(QStringLiteral("vowels.wav"));
     ASSERT_TRUE(testkit::WriteWave16(sound.toStdString(), samples, rate, 1));
     ASSERT_TRUE(Doc().OpenSoundByPath(sound));
@@ -812,24 +815,27 @@ TEST_F(CorpusImports, AnalorExportPagesTheSoundFromItsStartAtThePanesWidth)
     ASSERT_LT(frames, 2 * span);
     CAudioBufferColumnAnalysis analysis(Doc().m_audio);
     const uint64_t h = uint64_t(analysis.FftSize() / 2);
-    // The pane's columns over each of the two pages, drawn as it draws them.
-    const uint32_t pageBegins[2] = {0, frames - span};
+    // The pane's columns over each of the two pages, drawn as it draws them: the first page shown, then
+    // the pane scrolled on by the span, where it stops.
+    uint32_t pageBegins[2] = {0, 0};
     std::vector<SCREENCOLUMN> drawn[2];
     for (int p = 0; p < 2; ++p) {
-        pane.m_nFirstSample = pageBegins[p];
-        pane.m_nShownWidth = span;
-        pane.m_nShownBegin = pageBegins[p];
-        pane.m_nShownEnd = pageBegins[p] + span;
+        // The first page: the shown width set to the span, scrolled to the start (the first sample
+        // rounded down to the pane's step); the second scrolled on by the span.
+        pane.SetShownWidth(span);
+        pane.ScrollToSample(p == 0 ? 1 : int(pageBegins[0] + span));
         pane.update();
         View().RefreshPane();
         View().grab();
         uint32_t b = 0, e = 0;
         View().GetDisplayRange(b, e);
-        ASSERT_EQ(b, pageBegins[p]);
-        ASSERT_EQ(e, pageBegins[p] + span);
+        pageBegins[p] = b;
+        ASSERT_EQ(e, b + span);
         for (int c = 0; c < width; ++c)
             drawn[p].push_back(View().ScreenColumns()[size_t(c)]);
     }
+    ASSERT_EQ(pageBegins[0], 0u);
+    ASSERT_LT(pageBegins[1] + span, frames) << "the last page ends before the sound";
     static const QRegularExpression point(
         QStringLiteral("<point time=\"([0-9.]+) \" value=\"([0-9]+)\" intensity=\"([0-9]+)\""));
     int points = 0, voiced = 0;
