@@ -466,21 +466,16 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         soundName.replace(u'\\', u'/');
         QString soundPath = CQuavelonDoc::ResolvePathCase(m_strDataFolder + soundName);
         // A sound that is not there, or that neither the document nor the media loader can open, is
-        // asked for; No ends the reading with the document as it was.
-        const auto askForSound = [&]() -> bool {
-            const int answer = qv::QvMessageBox(QStringLiteral("Multimedia file %1 could not be found!\nWould you "
-                                                               "like to locate it yourself?")
-                                                    .arg(soundPath),
-                                                qv::MB_YESNO | qv::MB_ICONQUESTION);
-            soundPath.clear();
-            if (answer == qv::IDYES) {
-                soundPath = CQuavelonDoc::AskOpenName(
-                    QStringLiteral("wav"), QStringLiteral("Wave Files (*.wav) |*.wav|All Files (*.*) |*.*||"),
-                    m_strDataFolder);
-            }
-            return !soundPath.isEmpty();
+        // asked for: Yes runs the page's multimedia Load button, whose media become the sound; No ends
+        // the reading with the document as it was.
+        const auto locateSound = [&]() -> bool {
+            return qv::QvMessageBox(QStringLiteral("Multimedia file %1 could not be found!\nWould you "
+                                                   "like to locate it yourself?")
+                                        .arg(soundPath),
+                                    qv::MB_YESNO | qv::MB_ICONQUESTION) == qv::IDYES;
         };
-        if (!QFileInfo(soundPath).isFile() && !askForSound())
+        const bool present = QFileInfo(soundPath).isFile();
+        if (!present && !locateSound())
             return 0;
         if (!doc->AskSaveChanges())
             return 0;
@@ -502,24 +497,36 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         // sound does with "Force" (22 kHz), which decodes it into the media output format.
         uint32_t fileRate = 0;
         bool opened = false, byMediaLoader = false;
+        bool locate = !present;
         for (;;) {
-            // The document hands every file other than WAVE to the media decoder itself: one that
-            // failed there is not decoded (and reported) a second time.
-            bool decoderTried = false;
-            if (!m_bForce22k && DocumentReadsSoundItself(soundPath)) {
-                opened = doc->OpenSoundFile(soundPath, FALSE);
-                decoderTried = QFileInfo(soundPath).suffix().compare(u"wav", Qt::CaseInsensitive) != 0;
+            if (locate) {
+                // The multimedia Load button: the media chosen there are loaded as the sound.
+                opened = byMediaLoader = LoadSoundFile(FALSE, QString());
+                if (opened) {
+                    soundPath = doc->m_strOpenedSound;
+                    fileRate = WaveFileRate(soundPath);
+                    break;
+                }
+            } else {
+                // The document hands every file other than WAVE to the media decoder itself: one that
+                // failed there is not decoded (and reported) a second time.
+                bool decoderTried = false;
+                if (!m_bForce22k && DocumentReadsSoundItself(soundPath)) {
+                    opened = doc->OpenSoundFile(soundPath, FALSE);
+                    decoderTried = QFileInfo(soundPath).suffix().compare(u"wav", Qt::CaseInsensitive) != 0;
+                }
+                if (!opened && !decoderTried) {
+                    fileRate = WaveFileRate(soundPath);
+                    opened = LoadSoundFile(TRUE, soundPath);
+                    byMediaLoader = opened;
+                }
+                if (opened)
+                    break;
             }
-            if (!opened && !decoderTried) {
-                fileRate = WaveFileRate(soundPath);
-                opened = LoadSoundFile(TRUE, soundPath);
-                byMediaLoader = opened;
-            }
-            if (opened)
-                break;
-            // Neither opened it: the sound is asked for again, the document still as it was.
-            if (!askForSound())
+            // Nothing opened: the sound is asked for again, the document still as it was.
+            if (!locateSound())
                 return 0;
+            locate = true;
         }
         if (!byMediaLoader)
             fileRate = 0;
@@ -550,7 +557,18 @@ int CPageTransfer::ApplyDataFileContent(DATAFILECONTENT& c)
         g_documentLeft = true;
         const int asked = m_bReplaceAsked;
         m_bReplaceAsked = 1;
-        const BOOL videoLoaded = LoadSoundFile(TRUE, videoPath);
+        // Tried twice under the data file's folder, then by its bare file name (the part after its last
+        // folder separator), as the media page opens a name it is given. A name that is no file is not
+        // handed to the decoder, which would only report it missing before the next try.
+        const auto load = [this](const QString& path) { return QFileInfo(path).isFile() && LoadSoundFile(TRUE, path); };
+        bool videoLoaded = load(videoPath) || load(videoPath);
+        if (!videoLoaded) {
+            QString bare = c.videoFilename;
+            bare.replace(u'\\', u'/');
+            bare = QFileInfo(bare).fileName();
+            if (!bare.isEmpty())
+                videoLoaded = load(CQuavelonDoc::ResolvePathCase(QFileInfo(bare).absoluteFilePath()));
+        }
         m_bReplaceAsked = asked;
         if (!videoLoaded) {
             qv::QvMessageBox(QStringLiteral("Media file could not be loaded!"),

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -745,6 +746,114 @@ TEST_F(DataFilePageTest, ASoundNoOpenerTakesIsAskedForAndNoKeepsTheDocument)
         QFile f(wave);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), garbage);
+    }
+}
+
+// A data file whose sound is missing: Yes to "could not be found" runs the multimedia Load button,
+// whose dialog chooses the sound; it becomes the document's sound and the file's items are read. A
+// Load cancelled asks again, and No then ends the reading with the document as it was.
+TEST_F(DataFilePageTest, AMissingSoundIsLocatedThroughTheMultimediaLoadButton)
+{
+    const QString elsewhere = QDir(m_dir).filePath(QStringLiteral("moved/voice take.wav"));
+    ASSERT_TRUE(QDir(m_dir).mkpath(QStringLiteral("moved")));
+    ASSERT_TRUE(testkit::WriteWave16(elsewhere.toStdString(), testkit::Sine(300.0, 2.0, 22050), 22050, 1));
+    const QString data = QDir(m_dir).filePath(QStringLiteral("voice.qv2"));
+    ASSERT_TRUE(WriteVoiceDataFile(data, "gone.wav"));
+    const QString question = QStringLiteral("Multimedia file ") + QDir(m_dir).filePath(QStringLiteral("gone.wav")) +
+                             QStringLiteral(" could not be found!\nWould you like to locate it yourself?");
+    auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
+    ASSERT_NE(load, nullptr);
+
+    // Yes, the Load dialog cancelled, then No: nothing changes.
+    FillDocument(Doc());
+    const CAudioBuffer& a = Doc().m_audio;
+    const QString soundBefore = Doc().m_strWaveFile;
+    const uint32_t framesBefore = a.m_nValidFrames;
+    const auto texts = a.m_textItems;
+    AnswerFileDialogsFromQueue();
+    m_answers = {data, QString()};
+    qv::MessageLog::StartRecording();
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    load->click();
+    QStringList messages = qv::MessageLog::Messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join(u'|').toStdString();
+    EXPECT_EQ(messages[0], question);
+    EXPECT_TRUE(messages[1].endsWith(QStringLiteral("Would you like to locate it yourself?")));
+    EXPECT_EQ(Doc().m_strWaveFile, soundBefore);
+    EXPECT_EQ(a.m_nValidFrames, framesBefore);
+    EXPECT_EQ(a.m_textItems, texts);
+    ASSERT_EQ(m_requests.size(), 2u);
+    EXPECT_EQ(m_requests.back().defaultExtension, QString()) << "the media page's own dialog";
+
+    // Yes, and the Load dialog chooses the moved sound: it is loaded and the items are read.
+    m_requests.clear();
+    m_answers = {data, elsewhere};
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    load->click();
+    messages = qv::MessageLog::Messages();
+    qv::MessageLog::StopRecording();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(messages[0], question);
+    EXPECT_EQ(a.m_nValidFrames, 2u * 22050u);
+    EXPECT_EQ(Doc().m_strWaveFile, elsewhere);
+    ASSERT_EQ(a.m_textItems.size(), 1u);
+    EXPECT_EQ(a.m_textItems[0].Text, QStringLiteral("voice"));
+    ASSERT_EQ(a.m_highlights.size(), 1u);
+    EXPECT_EQ(a.m_highlights[0].StartIndex, 11025);
+}
+
+// The video a data file names is looked for under the data file's folder, and when it is not there by
+// its bare file name, as the media page opens a name it is given (in the current folder); only when
+// neither opens is "Media file could not be loaded!" shown.
+TEST_F(DataFilePageTest, AVideoNotUnderTheDataFilesFolderIsOpenedByItsFileName)
+{
+    const QString here = QDir::currentPath();
+    const QString current = QDir(m_dir).filePath(QStringLiteral("current"));
+    ASSERT_TRUE(QDir().mkpath(current));
+    ASSERT_TRUE(QDir::setCurrent(current));
+    const auto back = qScopeGuard([&here] { QDir::setCurrent(here); });
+    // The media decoder reads the file by its content: a WAVE file named as a video will do.
+    ASSERT_TRUE(testkit::WriteWave16(QDir(current).filePath(QStringLiteral("clip.mp4")).toStdString(),
+                                     testkit::Sine(300.0, 1.5, 22050), 22050, 1));
+    auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
+    ASSERT_NE(load, nullptr);
+    struct Case {
+        const char* video;
+        bool loads;
+    };
+    for (const Case& c : {Case{"takes\\clip.mp4", true}, Case{"C:\\videos\\clip.mp4", true},
+                          Case{"takes\\other.mp4", false}}) {
+        SCOPED_TRACE(c.video);
+        const QString data = QDir(m_dir).filePath(QStringLiteral("video.qv2"));
+        {
+            QFile f(data);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("\r\n<Quavelux Output file - Version 1.0/>\r\n<videoFilename>") + c.video +
+                    "</videoFilename>\r\n<TextItem>\r\n\t<SampleIndex>100</SampleIndex>\r\n\t<Text>shot</Text>\r\n"
+                    "</TextItem>\r\n");
+        }
+        QString p = m_wave;
+        ASSERT_TRUE(Doc().OpenSoundByPath(p));
+        Doc().m_audio.m_textItems.clear();
+        m_chosen = data;
+        AnswerFileDialogsWithChosen();
+        qv::MessageLog::StartRecording();
+        qv::MessageLog::Clear();
+        load->click();
+        const QStringList messages = qv::MessageLog::Messages();
+        qv::MessageLog::StopRecording();
+        if (c.loads) {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'|').toStdString();
+            EXPECT_NEAR(double(Doc().m_audio.m_nValidFrames) / Doc().m_audio.m_nSampleRate, 1.5, 0.05);
+            ASSERT_EQ(Doc().m_audio.m_textItems.size(), 1u);
+        } else {
+            EXPECT_TRUE(messages.contains(QStringLiteral("Media file could not be loaded!")))
+                << messages.join(u'|').toStdString();
+            EXPECT_TRUE(Doc().m_audio.m_textItems.empty()) << "the reading ends there";
+        }
     }
 }
 
