@@ -453,7 +453,7 @@ std::vector<int32_t> PlacePeriodMarks(const PcmChannelView& v, int rate, const P
         size_t g = f;
         while (g + 1 < frames && track.period[g + 1] > 0.0)
             ++g;
-        // The stretch [tleft, tright] and where the next one starts.
+        // The stretch [tleft, tright] of frames f to g.
         const double tleft = std::max(0.0, track.firstFrame + (double(f) - 0.5) * track.step);
         double tright = 0.0, nextLeft = 0.0;
         // The end of the stretch ending at frame g, and where the next one starts.

@@ -60,12 +60,15 @@ PeriodTrack TrackVoicePeriods(const PcmChannelView& v, int rate, int fmin, int f
 // the marks go on to either side cycle by cycle, each the last one moved by the lag (0.8 to 1.25 of
 // the track's period there) at which a window of one period around it best matches the sound (the
 // normalised cross-correlation, refined by a parabola), so that every mark sits on the same point of
-// its cycle. A cycle whose match is below kMarkCorrelation or whose sound is silent (below a
-// hundredth of the sound's peak) is passed without a mark. Past a stretch's ends the marks go on while
-// the cycles still match at kMarkEdgeCorrelation and are not quiet (a fortieth of the peak): the
-// frames reach the ends of a stretch only to within half a window, and a voice that starts at full
-// amplitude has its first cycles there. A mark nearer than 0.8 of a period to the marks of the
-// stretch before is not set. stop, when given, is asked before each stretch; when it answers true
+// its cycle. Where the track's period lies more than kChainOctave from the chain's last period (a
+// few frames of the path on a double or a half period) and the cycle matches at kMarkEdgeCorrelation
+// at the chain's own period, that one is followed. A cycle whose match is below kMarkCorrelation or
+// whose sound is silent (below a hundredth of the sound's peak) is passed without a mark. Past a
+// stretch's ends the marks go on while the cycles still match at kMarkEdgeCorrelation and are not
+// quiet (a fortieth of the peak): the frames reach the ends of a stretch only to within half a
+// window, and a voice that starts at full amplitude has its first cycles there; cycles that match on
+// into the next stretch carry its marks on (one point of the cycle throughout). A mark nearer than
+// 0.8 of a period to the marks of the stretch before is not set. stop, when given, is asked before each stretch; when it answers true
 // the marks found so far are returned.
 constexpr double kMarkCorrelation = 0.3;
 constexpr double kMarkEdgeCorrelation = 0.7;
