@@ -1,8 +1,9 @@
 #pragma once
 // Period marks: one sample position per glottal period, detected from the frame Fo (the most
-// negative sample of each expected period) and, for the sound buffer's whole-sound detection, moved
-// onto the cycles by cross-correlation (AlignPeriodMarks); edited one by one, and read by Fo method
-// 5, the voice analysis and the period-synchronous resynthesis. The sound buffer's marks are CAudioBufferCore::m_periodMarks;
+// negative sample of each expected period, FindPeriodMarks) and, for the sound buffer's detection,
+// placed cycle by cycle by cross-correlation along a period track chosen as a whole path
+// (TrackVoicePeriods, PlacePeriodMarks); edited one by one, and read by Fo method 5, the voice
+// analysis and the period-synchronous resynthesis. The sound buffer's marks are CAudioBufferCore::m_periodMarks;
 // these are the algorithms on plain views, which the buffer's member functions call.
 #include <cstdint>
 #include <functional>
@@ -32,32 +33,46 @@ double SegmentCorrelation(const PcmChannelView& v, int64_t a, int64_t b, int64_t
 // its neighbours; *r receives the correlation there. 0 when no lag could be measured.
 double BestCycleLag(const PcmChannelView& v, int64_t at, int64_t length, int lo, int hi, double* r = nullptr);
 
-// Marks that land on the cycles: from each detected mark that does not fall within an aligned
-// stretch, the marks follow the waveform one cycle at a time, each the previous one moved by the
-// lag at which the cycle best matches the next. A stretch starts on the period the sound shows after
-// its first mark (near the frame Fo's period where a lag there correlates nearly as well as the best
-// one, else the shortest lag that does; a third or a half of the first lag found when the cycle
-// matches nearly as well there); each later lag is searched within 0.8 to 1.25 of the stretch's last period, so a
-// frame Fo an octave or a fifth off (foAt(sample), Hz, 0 unvoiced, read only for the first cycle
-// where it agrees) can neither double a period nor break the stretch. A stretch neither starts nor
-// goes on in a silent cycle (below a hundredth of the sound's peak). A
-// stretch ends where the cycles stop resembling each other (correlation below kCycleContinuation). A
-// stretch that restarts within two and a half periods of the last one's end starts on the point of
-// its cycle that the last stretch's marks sit on (the position within half a period of its detected
-// mark whose cycle best matches the last stretch's last cycle), so that the period joining the two
-// is one cycle. A detected mark from which no cycle follows is kept only when the cycle before it
-// matches it at kCycleContinuation; where no periodicity is found at any lag (and the frame has no
-// Fo in the range), the detected mark is not kept. A mark whose sample is below a hundredth of the
-// sound's peak (silence that a voiced frame reaches over) is never kept.
+// The correlation at which two cycles are taken for the same voice (the voice report's pulses follow
+// a cycle only where it matches the next one at least this well).
 constexpr double kCycleVoicing = 0.45;
-// A stretch goes on only while each cycle matches the one before it at least this well: below it (a
-// voice turning creaky or breathy, a consonant), the marks of a chain that keeps going pile up cycles
-// of uncertain length, where the stretch ends and the next one starts on a detected mark.
-constexpr double kCycleContinuation = 0.8;
-// stop, when given, is asked before each stretch; when it answers true the marks found so far are
-// returned.
-std::vector<int32_t> AlignPeriodMarks(const PcmChannelView& v, int rate, const std::vector<int32_t>& detected,
-                                      int fmin, int fmax, const std::function<int(int64_t)>& foAt = {},
+
+// The voice's period along the sound, chosen as a whole path: frames every 10 ms, each a window of
+// three periods of the lowest Fo (Hann-weighted, less its mean); each frame's candidates are the
+// peaks of its normalised autocorrelation (divided by the window's own) at lags of the Fo range, and
+// an unvoiced candidate that a quiet frame favours; the path through the frames maximises the
+// candidates' strengths less the cost of each octave jumped between frames and of each voicing
+// change, so that one frame's octave error or dropped cycle cannot lead the marks.
+struct PeriodTrack {
+    double firstFrame = 0.0;    // the sample at the middle of the first frame
+    double step = 0.0;          // samples from one frame to the next
+    std::vector<double> period; // samples, per frame; 0 unvoiced
+    // The period at a sample: interpolated between the two voiced frames around it; the nearest
+    // frame's when one of them is unvoiced; 0 where the nearest frame is unvoiced or outside the
+    // frames.
+    double PeriodAt(double sample) const;
+};
+PeriodTrack TrackVoicePeriods(const PcmChannelView& v, int rate, int fmin, int fmax,
+                              const std::function<bool()>& stop = {});
+
+// The marks of the voiced stretches of the track, one per cycle. In each stretch the first mark is
+// the largest absolute sample (refined by a parabola) within half a period of its middle; from there
+// the marks go on to either side cycle by cycle, each the last one moved by the lag (0.8 to 1.25 of
+// the track's period there) at which a window of one period around it best matches the sound (the
+// normalised cross-correlation, refined by a parabola), so that every mark sits on the same point of
+// its cycle. Where the track's period lies more than kChainOctave from the chain's last period (a
+// few frames of the path on a double or a half period) and the cycle matches at kMarkEdgeCorrelation
+// at the chain's own period, that one is followed. A cycle whose match is below kMarkCorrelation or
+// whose sound is silent (below a hundredth of the sound's peak) is passed without a mark. Past a
+// stretch's ends the marks go on while the cycles still match at kMarkEdgeCorrelation and are not
+// quiet (a fortieth of the peak): the frames reach the ends of a stretch only to within half a
+// window, and a voice that starts at full amplitude has its first cycles there; cycles that match on
+// into the next stretch carry its marks on (one point of the cycle throughout). A mark nearer than
+// 0.8 of a period to the marks of the stretch before is not set. stop, when given, is asked before each stretch; when it answers true
+// the marks found so far are returned.
+constexpr double kMarkCorrelation = 0.3;
+constexpr double kMarkEdgeCorrelation = 0.7;
+std::vector<int32_t> PlacePeriodMarks(const PcmChannelView& v, int rate, const PeriodTrack& track,
                                       const std::function<bool()>& stop = {});
 
 // Inserts a mark keeping the marks ascending.

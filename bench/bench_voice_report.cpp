@@ -4,7 +4,8 @@
 // shimmer (local); To Harmonicity (cc) -> Get mean). Two sets: BM_VoiceReport, the pulse-train
 // vowels (2 s at 22,050 Hz, 120 Hz, clean, jittered, shimmering, in noise at 20 and 10 dB), and
 // BM_VoiceReportOtherVoices, other voices (Rosenberg flow pulses, other vowels, 16 to 44.1 kHz, Fo
-// from 80 to 400 Hz, clean, perturbed, in noise at 20 and 10 dB). Each row times our analysis of one
+// from 80 to 400 Hz, clean, perturbed, in noise at 20 and 10 dB); BM_VoiceReportTuning and
+// BM_VoiceReportJudging, the vowels the marks were tuned on and those never tuned on. Each row times our analysis of one
 // vowel; its counters give the true local jitter and shimmer of the pulse train, ours, Praat's, the
 // voice breaks, and whether the report holds: jitter within 25 % of Praat's (or 0.15 percentage
 // points), shimmer within 25 % (or 0.5 points), HNR within 3 dB (a noiseless vowel: both above
@@ -96,6 +97,24 @@ void BM_VoiceReportOtherVoices(benchmark::State& state)
 }
 BENCHMARK(BM_VoiceReportOtherVoices)
     ->DenseRange(0, int(voicekit::OtherVoices().size()) - 1)
+    ->Unit(benchmark::kMillisecond);
+
+// The vowels the marks were tuned on and those never tuned on (voice_vowels.h TuningVowels,
+// JudgingVowels).
+void BM_VoiceReportTuning(benchmark::State& state)
+{
+    MeasureVowel(state, voicekit::TuningVowels().at(size_t(state.range(0))));
+}
+BENCHMARK(BM_VoiceReportTuning)
+    ->DenseRange(0, int(voicekit::TuningVowels().size()) - 1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_VoiceReportJudging(benchmark::State& state)
+{
+    MeasureVowel(state, voicekit::JudgingVowels().at(size_t(state.range(0))));
+}
+BENCHMARK(BM_VoiceReportJudging)
+    ->DenseRange(0, int(voicekit::JudgingVowels().size()) - 1)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,4 +1,5 @@
 // voice_report <file.wav> [marks.txt]
+// voice_report --vowels tuning|judging|standard|other|jittered <dir>
 // Prints the Period page's voice analysis of a whole WAVE file on one line:
 //   jitter_local_percent=… shimmer_local_percent=… hnr_db=… voice_breaks=… periods=… min_period_ms=…
 //   max_period_ms=…
@@ -9,18 +10,65 @@
 // The file gets the analysis settings a sound opened in the program gets (the frame size of its
 // rate, the comb contrast); the period marks are detected over the whole sound and measured by
 // analysis/voice_report.cpp, as the page does with its "Buffer" scope.
+// With --vowels, the tool writes a set of generated vowels (bench/voice_vowels.h: TuningVowels or
+// JudgingVowels, or StandardVowels, OtherVoices, JitteredVowels as standard, other, jittered) into the folder, each as <name>.wav with its pulses' times (s, one a line) in
+// <name>.pulses, and prints one line per vowel: name, pulses, true local jitter and shimmer (%).
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include <QCoreApplication>
 #include <QString>
 
 #include "analysis/voice_report.h"
 #include "bench/tool_sound.h"
+#include "bench/voice_vowels.h"
+
+namespace {
+int WriteVowelSet(const char* set, const std::string& dir)
+{
+    std::vector<voicekit::VowelSpec> specs;
+    if (std::strcmp(set, "tuning") == 0)
+        specs = voicekit::TuningVowels();
+    else if (std::strcmp(set, "judging") == 0)
+        specs = voicekit::JudgingVowels();
+    else if (std::strcmp(set, "standard") == 0)
+        specs = voicekit::StandardVowels();
+    else if (std::strcmp(set, "other") == 0)
+        specs = voicekit::OtherVoices();
+    else if (std::strcmp(set, "jittered") == 0)
+        specs = voicekit::JitteredVowels();
+    else {
+        std::fprintf(stderr, "voice_report: the sets are tuning, judging, standard, other and jittered\n");
+        return 2;
+    }
+    for (const voicekit::VowelSpec& spec : specs) {
+        const voicekit::Vowel vowel = voicekit::MakeVowel(spec);
+        const std::string stem = dir + "/" + spec.name;
+        if (!voicekit::WriteWave(stem + ".wav", vowel.samples, spec.rate)) {
+            std::fprintf(stderr, "voice_report: cannot write %s.wav\n", stem.c_str());
+            return 1;
+        }
+        std::FILE* out = std::fopen((stem + ".pulses").c_str(), "w");
+        if (!out) {
+            std::fprintf(stderr, "voice_report: cannot write %s.pulses\n", stem.c_str());
+            return 1;
+        }
+        for (const double t : vowel.pulseTimes)
+            std::fprintf(out, "%.7f\n", t / spec.rate);
+        std::fclose(out);
+        std::printf("%s %d %.4f %.4f\n", spec.name, vowel.pulses, vowel.trueJitter * 100.0, vowel.trueShimmer * 100.0);
+    }
+    return 0;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--vowels") == 0)
+        return WriteVowelSet(argv[2], argv[3]);
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: voice_report <file.wav> [marks.txt]\n");
+        std::fprintf(stderr, "usage: voice_report <file.wav> [marks.txt] | --vowels tuning|judging|standard|other|jittered <dir>\n");
         return 2;
     }
     QCoreApplication app(argc, argv);

@@ -16,8 +16,9 @@ namespace voicekit {
 
 // The glottal source: a band-limited impulse per period through a leaky integrator, or the
 // derivative of a Rosenberg glottal flow pulse (a smooth opening, a shorter closing, then a closed
-// phase), which is what the lips radiate of a flow pulse.
-enum class GlottalSource { Impulse, RosenbergFlow };
+// phase), which is what the lips radiate of a flow pulse, or the derivative of a polynomial flow pulse
+// (a u^2 - b u^3 over the open phase, closing abruptly at its end, as in the KLGLOTT88 model).
+enum class GlottalSource { Impulse, RosenbergFlow, PolynomialFlow };
 
 struct Formant {
     double frequency = 0.0; // Hz
@@ -41,6 +42,10 @@ struct VowelSpec {
     int oversample = 8;
     // Formants of the vowel; an open /a/ when left empty.
     std::vector<Formant> formants{};
+    // The first pulse, seconds from the start; the voice starts there at full amplitude unless
+    // onsetRamp (seconds) raises the pulses' amplitude along a half cosine from 0 over that time.
+    double firstPulse = 0.01;
+    double onsetRamp = 0.0;
 };
 
 struct Vowel {
@@ -101,6 +106,18 @@ inline void AddRosenbergPulse(std::vector<double>& x, double t, double open, dou
     }
 }
 
+// Adds the derivative of one polynomial flow pulse starting at t (samples of x): flow
+// g(u) = 27/4 (u/open)^2 (1 - u/open) for 0 <= u < open (its top 1 at two thirds of the open phase),
+// so its derivative falls to its most negative value at the closure and jumps back to 0.
+inline void AddPolynomialPulse(std::vector<double>& x, double t, double open, double amplitude)
+{
+    for (int64_t n = std::max<int64_t>(0, int64_t(std::ceil(t))); n < int64_t(std::ceil(t + open)) && n < int64_t(x.size());
+         ++n) {
+        const double u = (double(n) - t) / open;
+        x[size_t(n)] += amplitude * 6.75 * (2.0 * u - 3.0 * u * u);
+    }
+}
+
 // The samples of xs (factor times the rate of the result) low-passed below 0.45 of the result's
 // rate (Hann-windowed sinc) and taken every factor-th: what a recorder's anti-aliasing filter does
 // to a source whose closures are abrupt.
@@ -141,17 +158,24 @@ inline Vowel MakeVowel(const VowelSpec& spec)
     std::vector<double> periods, amplitudes;
     // Flow pulses are made at oversample times the rate and brought down through a low-pass.
     const int oversample = std::max(spec.oversample, 1);
-    const bool flow = spec.source == GlottalSource::RosenbergFlow;
+    const bool flow = spec.source != GlottalSource::Impulse;
     std::vector<double> fine(flow ? n * oversample : 0, 0.0);
-    double t = 0.01 * rate;
+    const double start = spec.firstPulse * rate;
+    double t = start;
     while (t < double(n) - 0.01 * rate) {
         const double a = std::max(0.05, 1.0 + spec.shimmer * bounded());
         const double p = meanPeriod * (1.0 + spec.jitter * bounded());
-        if (flow) // the pulse keeps its shape; only its start and amplitude vary
-            AddRosenbergPulse(fine, t * oversample, spec.openQuotient * meanPeriod * oversample, a,
+        // The onset ramp scales the sound, not the pulse amplitudes the shimmer is counted on.
+        const double ramp = spec.onsetRamp > 0.0 && t - start < spec.onsetRamp * rate
+                                ? 0.5 - 0.5 * std::cos(M_PI * (t - start) / (spec.onsetRamp * rate))
+                                : 1.0;
+        if (spec.source == GlottalSource::RosenbergFlow) // the pulse keeps its shape; only its start and amplitude vary
+            AddRosenbergPulse(fine, t * oversample, spec.openQuotient * meanPeriod * oversample, a * ramp,
                               spec.speedQuotient);
+        else if (spec.source == GlottalSource::PolynomialFlow)
+            AddPolynomialPulse(fine, t * oversample, spec.openQuotient * meanPeriod * oversample, a * ramp);
         else
-            AddImpulse(x, t, a);
+            AddImpulse(x, t, a * ramp);
         out.pulseTimes.push_back(flow ? t + spec.openQuotient * meanPeriod : t);
         amplitudes.push_back(a);
         t += p;
@@ -286,6 +310,76 @@ inline std::vector<VowelSpec> JitteredVowels()
         {.name = "noise_20db_jitter_2_220", .fo = 220.0, .jitter = 0.02, .snrDb = 20.0, .seed = 41},
         {.name = "noise_20db_flow_jitter_2_200", .fo = 200.0, .jitter = 0.02, .snrDb = 20.0, .seed = 42, .source = r,
          .formants = female_e},
+    };
+}
+
+// The vowels the period marks and the amplitudes were tuned on (2 s at 22,050 Hz, an open /a/ of
+// 700, 1220 and 2600 Hz unless said): voices starting at full amplitude on their first sample or
+// after a ramp, 110 Hz with 5 % amplitude perturbation, 120 Hz clean and with 1 % period perturbation,
+// 180 Hz with 3 %, 165 and 200 Hz with 3 % in noise, 220 Hz with 2 and 3 %, 140 Hz with 3 % amplitude
+// perturbation in noise at 20 dB, and a few flow pulses with both perturbations.
+inline std::vector<VowelSpec> TuningVowels()
+{
+    const GlottalSource r = GlottalSource::RosenbergFlow, k = GlottalSource::PolynomialFlow;
+    return {
+        {.name = "t_110_s5_abrupt", .fo = 110.0, .shimmer = 0.05, .seed = 101, .firstPulse = 0.0},
+        {.name = "t_110_s5_ramp", .fo = 110.0, .shimmer = 0.05, .seed = 101, .firstPulse = 0.0, .onsetRamp = 0.04},
+        {.name = "t_120_clean_abrupt", .fo = 120.0, .seed = 102, .firstPulse = 0.0},
+        {.name = "t_120_j1_abrupt", .fo = 120.0, .jitter = 0.01, .seed = 103, .firstPulse = 0.0},
+        {.name = "t_180_j3", .fo = 180.0, .jitter = 0.03, .seed = 104, .firstPulse = 0.0},
+        {.name = "t_165_j3_n20", .fo = 165.0, .jitter = 0.03, .snrDb = 20.0, .seed = 105},
+        {.name = "t_200_j3_n20", .fo = 200.0, .jitter = 0.03, .snrDb = 20.0, .seed = 106, .firstPulse = 0.0},
+        {.name = "t_220_j2", .fo = 220.0, .jitter = 0.02, .seed = 107, .firstPulse = 0.0},
+        {.name = "t_220_j3", .fo = 220.0, .jitter = 0.03, .seed = 108},
+        {.name = "t_140_s3_n20", .fo = 140.0, .shimmer = 0.03, .snrDb = 20.0, .seed = 109, .firstPulse = 0.0},
+        {.name = "t_95_j1_s3_flow", .fo = 95.0, .jitter = 0.01, .shimmer = 0.03, .seed = 110, .source = r,
+         .firstPulse = 0.0},
+        {.name = "t_260_j2_s4_n15_poly", .fo = 260.0, .jitter = 0.02, .shimmer = 0.04, .snrDb = 15.0, .seed = 111,
+         .source = k, .onsetRamp = 0.03},
+    };
+}
+
+// Vowels never tuned on, to judge the report by: other seeds, other glottal pulses (impulses,
+// Rosenberg and polynomial flow pulses of other open phases), other vowels' formants, Fo from 90 to
+// 300 Hz, period and amplitude perturbation together, noise from 10 to 30 dB, onsets abrupt and
+// ramped (2 s at 22,050 Hz).
+inline std::vector<VowelSpec> JudgingVowels()
+{
+    const GlottalSource r = GlottalSource::RosenbergFlow, k = GlottalSource::PolynomialFlow,
+                        i = GlottalSource::Impulse;
+    const std::vector<Formant> u = {{300.0, 60.0}, {870.0, 80.0}, {2240.0, 120.0}};
+    const std::vector<Formant> o = {{500.0, 70.0}, {850.0, 80.0}, {2500.0, 130.0}};
+    const std::vector<Formant> iy = {{280.0, 60.0}, {2250.0, 100.0}, {2900.0, 150.0}, {3500.0, 200.0}};
+    const std::vector<Formant> e = {{560.0, 90.0}, {2100.0, 120.0}, {2950.0, 170.0}, {4000.0, 250.0}};
+    const std::vector<Formant> ae = {{660.0, 90.0}, {1720.0, 110.0}, {2410.0, 140.0}};
+    const std::vector<Formant> fa = {{850.0, 100.0}, {1220.0, 110.0}, {2810.0, 160.0}};
+    const std::vector<Formant> aw = {{570.0, 80.0}, {840.0, 90.0}, {2410.0, 130.0}};
+    const std::vector<Formant> fi = {{310.0, 70.0}, {2790.0, 130.0}, {3310.0, 190.0}};
+    return {
+        {.name = "j_90_j1_s3_imp_u", .fo = 90.0, .jitter = 0.01, .shimmer = 0.03, .seed = 201, .source = i,
+         .formants = u, .firstPulse = 0.0},
+        {.name = "j_105_j2_s4_n25_ros_o", .fo = 105.0, .jitter = 0.02, .shimmer = 0.04, .snrDb = 25.0, .seed = 202,
+         .source = r, .openQuotient = 0.55, .formants = o, .onsetRamp = 0.03},
+        {.name = "j_120_clean_ros_o", .fo = 120.0, .seed = 203, .source = r, .openQuotient = 0.5,
+         .speedQuotient = 3.0, .formants = o, .firstPulse = 0.0},
+        {.name = "j_130_j05_s2_n30_poly_i", .fo = 130.0, .jitter = 0.005, .shimmer = 0.02, .snrDb = 30.0,
+         .seed = 204, .source = k, .openQuotient = 0.6, .formants = iy, .firstPulse = 0.0},
+        {.name = "j_150_j3_s5_n15_imp_e", .fo = 150.0, .jitter = 0.03, .shimmer = 0.05, .snrDb = 15.0, .seed = 205,
+         .source = i, .formants = e, .onsetRamp = 0.05},
+        {.name = "j_175_j2_s6_n10_ros_ae", .fo = 175.0, .jitter = 0.02, .shimmer = 0.06, .snrDb = 10.0, .seed = 206,
+         .source = r, .openQuotient = 0.65, .speedQuotient = 2.0, .formants = ae, .firstPulse = 0.0},
+        {.name = "j_195_j3_s3_n20_poly_a", .fo = 195.0, .jitter = 0.03, .shimmer = 0.03, .snrDb = 20.0, .seed = 207,
+         .source = k, .openQuotient = 0.5, .formants = fa, .firstPulse = 0.0},
+        {.name = "j_230_j1_s8_imp_aw", .fo = 230.0, .jitter = 0.01, .shimmer = 0.08, .seed = 208, .source = i,
+         .formants = aw, .firstPulse = 0.0},
+        {.name = "j_250_j25_s5_n20_ros_a", .fo = 250.0, .jitter = 0.025, .shimmer = 0.05, .snrDb = 20.0,
+         .seed = 209, .source = r, .openQuotient = 0.6, .formants = fa, .onsetRamp = 0.04},
+        {.name = "j_280_j15_s3_n25_poly_i", .fo = 280.0, .jitter = 0.015, .shimmer = 0.03, .snrDb = 25.0,
+         .seed = 210, .source = k, .openQuotient = 0.7, .formants = fi, .firstPulse = 0.0},
+        {.name = "j_300_j2_s4_n10_imp_e", .fo = 300.0, .jitter = 0.02, .shimmer = 0.04, .snrDb = 10.0, .seed = 211,
+         .source = i, .formants = e, .onsetRamp = 0.02},
+        {.name = "j_160_j15_s2_n30_ros_u", .fo = 160.0, .jitter = 0.015, .shimmer = 0.02, .snrDb = 30.0,
+         .seed = 212, .source = r, .openQuotient = 0.5, .formants = u, .firstPulse = 0.0},
     };
 }
 

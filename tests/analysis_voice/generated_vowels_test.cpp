@@ -7,7 +7,10 @@
 // per pulse and no voice break (the vowels are steady), jitter within a quarter of Praat's (or 0.15
 // percentage points), shimmer within a quarter (or 0.5 points), HNR within 3 dB (a noiseless vowel:
 // both above 40 dB); and jitter and shimmer no further from the pulse train's own than Praat's are,
-// give or take the same quarter of Praat's figure (or 0.15 and 0.5 points).
+// give or take the same quarter of Praat's figure (or 0.15 and 0.5 points). On the tuning and the
+// judging vowels (bench/voice_vowels.h), jitter and shimmer within Praat's own agreement with the
+// pulse train's: |ours - truth| <= |Praat - truth| + a tenth of Praat's figure (or 0.1 point) for
+// jitter, a quarter (or 1 point) for shimmer.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -94,6 +97,51 @@ void CheckAgainstPraat(const std::vector<voicekit::VowelSpec>& specs)
             EXPECT_NEAR(ours.hnrDb, praat.hnrDb, 3.0);
         }
     }
+}
+
+// Each vowel's jitter and shimmer no further from the pulse train's own than Praat's are, give or
+// take a tenth of Praat's jitter (or 0.1 point) and a quarter of its shimmer (or 1 point): where the
+// formants' overlap of jittered cycles changes the cycles' amplitudes, both programs read a shimmer
+// the pulses do not have, and there ours must not read much more than Praat's (at 200 Hz with 3 %
+// jitter in noise, where Praat misses a sixth of the cycles, ours reads about 1 point more).
+void CheckWithinPraatsAgreement(const std::vector<voicekit::VowelSpec>& specs)
+{
+    const QString dir = QString::fromStdString(testkit::TempDir());
+    std::vector<voicekit::Vowel> vowels;
+    QStringList waves;
+    for (const voicekit::VowelSpec& spec : specs) {
+        vowels.push_back(testkit::MakeVoiceVowel(spec));
+        waves << dir + u'/' + QString::fromLatin1(spec.name) + QStringLiteral("_truth.wav");
+        ASSERT_TRUE(voicekit::WriteWave(waves.back().toStdString(), vowels.back().samples, spec.rate)) << spec.name;
+    }
+    const std::vector<voicekit::PraatVoiceReport> reports = voicekit::RunPraatVoiceReports(dir, waves);
+    for (size_t k = 0; k < specs.size(); ++k) {
+        SCOPED_TRACE(specs[k].name);
+        const voicekit::PraatVoiceReport& praat = reports[k];
+        ASSERT_TRUE(praat.ok);
+        CAudioBuffer b;
+        const VoiceReport ours = MeasureFile(waves[qsizetype(k)], b);
+        const double jitter = ours.jitterLocal * 100.0, shimmer = ours.shimmerLocal * 100.0;
+        const double trueJitter = vowels[k].trueJitter * 100.0, trueShimmer = vowels[k].trueShimmer * 100.0;
+        EXPECT_LE(std::abs(jitter - trueJitter),
+                  std::abs(praat.jitterPercent - trueJitter) + std::max(0.1, 0.1 * praat.jitterPercent))
+            << "truth " << trueJitter << ", Praat " << praat.jitterPercent << ", ours " << jitter;
+        EXPECT_LE(std::abs(shimmer - trueShimmer),
+                  std::abs(praat.shimmerPercent - trueShimmer) + std::max(1.0, 0.25 * praat.shimmerPercent))
+            << "truth " << trueShimmer << ", Praat " << praat.shimmerPercent << ", ours " << shimmer;
+    }
+}
+
+TEST(GeneratedVowels, TuningVowelsWithinPraatsAgreementWithTheTruth)
+{
+    QV_REQUIRE_TOOL("praat");
+    CheckWithinPraatsAgreement(voicekit::TuningVowels());
+}
+
+TEST(GeneratedVowels, JudgingVowelsWithinPraatsAgreementWithTheTruth)
+{
+    QV_REQUIRE_TOOL("praat");
+    CheckWithinPraatsAgreement(voicekit::JudgingVowels());
 }
 
 TEST(GeneratedVowels, PulseTrainVowelsAgreeWithPraat)

@@ -3,7 +3,10 @@
 // within 1 % of the pulses (at least one mark either way), and no interval between two consecutive
 // marks is shorter than 0.6 or longer than 1.6 times the true period where it lies (no half or double
 // period). The jittered voices from 150 to 220 Hz, with and without noise at 20 dB, are where marks
-// placed one lag after the previous one lost the cycles; the other sets keep what they had.
+// placed one lag after the previous one lost the cycles; the other sets keep what they had. The
+// tuning and the judging vowels (voices starting at full amplitude on their first sample or after a
+// ramp, period and amplitude perturbation together, noise from 10 to 30 dB, three glottal pulse
+// shapes) hold the intervals to 0.7 to 1.4 true periods, onsets included.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -24,14 +27,15 @@ namespace {
 struct CycleCheck {
     size_t marks = 0;
     int pulses = 0;
-    int outside = 0;         // intervals outside [0.6, 1.6] of the true period
+    int outside = 0;         // intervals outside [lowest, highest] of the true period
     double lowest = 0.0;     // the shortest interval over its true period
     double highest = 0.0;    // the longest
     std::string firstOutside; // where the first such interval lies
 };
 
 // Each interval of consecutive marks set against the true period of the pulses around its middle.
-CycleCheck CheckCycles(const std::vector<int32_t>& marks, const voicekit::Vowel& vowel, int rate)
+CycleCheck CheckCycles(const std::vector<int32_t>& marks, const voicekit::Vowel& vowel, int rate, double shortest,
+                       double longest)
 {
     CycleCheck c;
     c.marks = marks.size();
@@ -50,7 +54,7 @@ CycleCheck CheckCycles(const std::vector<int32_t>& marks, const voicekit::Vowel&
         const double ratio = double(marks[i] - marks[i - 1]) / period;
         c.lowest = std::min(c.lowest, ratio);
         c.highest = std::max(c.highest, ratio);
-        if (ratio < 0.6 || ratio > 1.6) {
+        if (ratio < shortest || ratio > longest) {
             if (c.outside == 0) {
                 char where[96];
                 std::snprintf(where, sizeof where, "%.4f s: %.2f periods", marks[i - 1] / double(rate), ratio);
@@ -62,7 +66,8 @@ CycleCheck CheckCycles(const std::vector<int32_t>& marks, const voicekit::Vowel&
     return c;
 }
 
-void ExpectOneMarkPerCycle(const std::vector<voicekit::VowelSpec>& specs)
+void ExpectOneMarkPerCycle(const std::vector<voicekit::VowelSpec>& specs, double shortest = 0.6,
+                           double longest = 1.6)
 {
     const QString dir = QString::fromStdString(testkit::TempDir());
     for (const voicekit::VowelSpec& spec : specs) {
@@ -79,12 +84,12 @@ void ExpectOneMarkPerCycle(const std::vector<voicekit::VowelSpec>& specs)
         b.ComputePeakLevel(0, b.m_nValidFrames);
         b.DetectAllPeriodMarks(0, int(b.ValidSampleFrames()));
         b.ReleaseAnalysisWindows();
-        const CycleCheck c = CheckCycles(b.m_periodMarks, vowel, spec.rate);
+        const CycleCheck c = CheckCycles(b.m_periodMarks, vowel, spec.rate, shortest, longest);
         EXPECT_LE(std::abs(double(c.marks) - c.pulses), std::max(1.0, 0.01 * c.pulses))
             << c.marks << " marks for " << c.pulses << " pulses";
         EXPECT_EQ(c.outside, 0) << "first at " << c.firstOutside;
-        EXPECT_GE(c.lowest, 0.6);
-        EXPECT_LE(c.highest, 1.6);
+        EXPECT_GE(c.lowest, shortest);
+        EXPECT_LE(c.highest, longest);
     }
 }
 
@@ -101,6 +106,22 @@ TEST(PeriodMarkCycles, PulseTrainVowelsHaveOneMarkPerCycle)
 TEST(PeriodMarkCycles, OtherVoicesHaveOneMarkPerCycle)
 {
     ExpectOneMarkPerCycle(voicekit::OtherVoices());
+}
+
+// Voices that start at full amplitude (110 Hz with 5 % amplitude perturbation, 120 Hz clean and with
+// 1 % period perturbation: their first cycles once got marks a third or a half of a period apart),
+// jittered voices in noise whose cycles were missed (165 and 200 Hz, 3 % in noise at 20 dB; 180 Hz,
+// 3 %), 220 Hz with 2 and 3 %, 140 Hz with 3 % amplitude perturbation in noise.
+TEST(PeriodMarkCycles, TuningVowelsHaveOneMarkPerCycleOnsetsIncluded)
+{
+    ExpectOneMarkPerCycle(voicekit::TuningVowels(), 0.7, 1.4);
+}
+
+// Vowels of other seeds, glottal pulses, formants and Fo (90 to 300 Hz), both perturbations
+// together, noise from 10 to 30 dB, abrupt and ramped onsets.
+TEST(PeriodMarkCycles, JudgingVowelsHaveOneMarkPerCycleOnsetsIncluded)
+{
+    ExpectOneMarkPerCycle(voicekit::JudgingVowels(), 0.7, 1.4);
 }
 
 // The line bench/voice_report prints: the measures, then the marks' count and their shortest and
