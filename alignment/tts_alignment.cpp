@@ -23,6 +23,18 @@ QString StripTextForSynthesis(const QString& text)
     return out;
 }
 
+QString MappingTextForSynthesis(const QString& text)
+{
+    if (StripTextForSynthesis(text).trimmed().isEmpty())
+        return QString();
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (!QStringView(u"()[]/\\").contains(c))
+            out += c;
+    return out.trimmed();
+}
+
 void NarrowToSpeech(const PcmChannelView& view, uint32_t rate, uint32_t& begin, uint32_t& end)
 {
     const uint32_t window = std::max<uint32_t>(1, rate / 100);

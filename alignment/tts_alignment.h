@@ -48,6 +48,12 @@ struct TTSALIGNRESULT {
 // The text as spoken: the characters . , : ; ? ( ) [ ] / \ removed.
 QString StripTextForSynthesis(const QString& text);
 
+// The text as the mapping commands speak a transcription segment: the punctuation that makes the
+// synthesiser pause (. , : ; ?) is kept, so that the rendering pauses where the speech of a
+// punctuated transcription does; ( ) [ ] / \, which it would read aloud or which only mark up the
+// transcription, are removed. Empty when the text holds nothing but punctuation and blanks.
+QString MappingTextForSynthesis(const QString& text);
+
 // [begin, end) narrowed to the speech it holds: the first and last 10 ms windows whose level is
 // within 35 dB of the loudest window of the range (and above a floor of -60 dB full scale).
 void NarrowToSpeech(const PcmChannelView& view, uint32_t rate, uint32_t& begin, uint32_t& end);

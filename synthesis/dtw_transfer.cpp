@@ -13,6 +13,13 @@ namespace {
 // otherwise outweigh every spoken frame).
 constexpr double kLevelFloorDb = -90.0;
 
+// A frame this far below the loudest frame of its range is silence (a recording's pauses hold its
+// background noise, the silenced margins around a segment nothing).
+constexpr double kSilenceBelowLoudestDb = 30.0;
+// A silent frame of the target is a pause the rendering does not make where the frame of the
+// rendering matched with it is this much louder.
+constexpr double kPauseBelowRenderingDb = 20.0;
+
 // Choices of the path at a cell: where the cheapest predecessor lies.
 enum : uint8_t { FROM_DIAGONAL = 0, FROM_LEFT = 1, FROM_UP = 2 };
 
@@ -177,11 +184,30 @@ bool AlignByDtw(const DTWSOUND& source, const DTWSOUND& target, const DTWSETTING
         return std::sqrt(sum);
     };
 
+    // The level of each frame, its bands' power summed.
+    const auto frameDb = [width](const std::vector<double>& levels, int64_t frames) {
+        std::vector<double> db(static_cast<size_t>(frames));
+        for (int64_t f = 0; f < frames; ++f) {
+            double power = 0.0;
+            for (int k = 0; k < width; ++k)
+                power += std::pow(10.0, levels[size_t(f) * width + size_t(k)] / 10.0);
+            db[size_t(f)] = 10.0 * std::log10(power);
+        }
+        return db;
+    };
+    std::vector<double> targetDb = frameDb(targetLevels, nT);
+    // The frames of the target's opening pause, which the first column may pass over for nothing.
+    int64_t openingPause = 0;
+    if (settings.waitOverOpeningPause) {
+        const double loudest = *std::max_element(targetDb.begin(), targetDb.end());
+        while (openingPause < nT && targetDb[size_t(openingPause)] < loudest - kSilenceBelowLoudestDb)
+            ++openingPause;
+    }
     // Accumulated costs row by row; each cell keeps where its cheapest predecessor lies, in the order
     // the path is traced back: the diagonal first, then the left cell, then the one above.
-    previous[0] = dist(0, 0);
+    previous[0] = openingPause > 0 ? 0.0 : dist(0, 0);
     for (int64_t j = 1; j < nT; ++j)
-        previous[size_t(j)] = previous[size_t(j - 1)] + dist(0, j);
+        previous[size_t(j)] = previous[size_t(j - 1)] + (j < openingPause ? 0.0 : dist(0, j));
     for (int64_t i = 1; i < nS; ++i) {
         current[0] = previous[0] + dist(i, 0);
         uint8_t* row = &choice[size_t(i) * size_t(nT)];
@@ -197,9 +223,14 @@ bool AlignByDtw(const DTWSOUND& source, const DTWSOUND& target, const DTWSETTING
     // The path back from the last cell; each source frame maps to the earliest target frame of its row
     // on the path (the path walks each row from right to left, so the last visit is the earliest).
     std::vector<int32_t> map(size_t(nS), 0), last(size_t(nS), -1);
+    // The source frame the path matches with each target frame (the frames the walk leaves on the
+    // border go with source frame 0).
+    std::vector<int32_t> matched(size_t(nT), 0);
     int64_t i = nS - 1, j = nT - 1;
     while (i >= 1 && j >= 1) {
         map[size_t(i)] = int32_t(j);
+        if (matched[size_t(j)] == 0)
+            matched[size_t(j)] = int32_t(i);
         if (last[size_t(i)] < 0)
             last[size_t(i)] = int32_t(j);
         switch (choice[size_t(i) * size_t(nT) + size_t(j)]) {
@@ -219,6 +250,9 @@ bool AlignByDtw(const DTWSOUND& source, const DTWSOUND& target, const DTWSETTING
     last[0] = std::max(last[0], 0);
     alignment.frameMap = std::move(map);
     alignment.frameMapLast = std::move(last);
+    alignment.targetLevelDb = std::move(targetDb);
+    alignment.sourceLevelDb = frameDb(sourceLevels, nS);
+    alignment.matchedSourceFrame = std::move(matched);
     alignment.ratio = double(target.end - target.begin) / double(source.end - source.begin);
     return true;
 }
@@ -321,12 +355,48 @@ void TransferAnnotations(const DTWALIGNMENT& alignment, const DTWANNOTATIONS& so
     }
 }
 
+int32_t UnitStartAfterPause(const DTWALIGNMENT& alignment, int fs, int fe, int stepMs, int pauseGapMs)
+{
+    const int columns = int(alignment.frameMap.size());
+    if (fs < 0 || fs >= columns)
+        return 0;
+    const int32_t start = alignment.frameMap[size_t(fs)];
+    const std::vector<double>& level = alignment.targetLevelDb;
+    if (stepMs <= 0 || pauseGapMs <= 0 || level.empty() || start >= int32_t(level.size()))
+        return start;
+    const double loudest = *std::max_element(level.begin(), level.end());
+    // A pause of the target that the rendering does not make: a frame of silence matched with a
+    // frame of the rendering that sounds (a quiet sound in both, a fricative, is no pause).
+    const auto silent = [&](int32_t row) {
+        const std::vector<int32_t>& matched = alignment.matchedSourceFrame;
+        const size_t f = size_t(row) < matched.size() ? size_t(matched[size_t(row)]) : 0;
+        const double sounding = f < alignment.sourceLevelDb.size() ? alignment.sourceLevelDb[f] : loudest;
+        return level[size_t(row)] < loudest - kSilenceBelowLoudestDb &&
+               level[size_t(row)] < sounding - kPauseBelowRenderingDb;
+    };
+    // The unit's speech lies at most as far as the frame its end maps to.
+    const int32_t lastRow = int32_t(level.size()) - 1;
+    const int32_t bound = std::min(fe >= 0 && fe < columns ? alignment.frameMap[size_t(fe)] : lastRow, lastRow);
+    // The frames' windows are centred on them: the first frame of a pause may still hold the end of
+    // the sound before it.
+    int32_t first = start;
+    if (!silent(first) && first + 1 <= bound && silent(first + 1))
+        ++first;
+    int32_t row = first;
+    while (row <= bound && silent(row))
+        ++row;
+    if (row > bound || (row - first) * stepMs < pauseGapMs)
+        return start;
+    return row;
+}
+
 bool TransferSegmentationByDtw(const DTWSOUND& source, const DTWSOUND& target, const DTWPLACEMENT& placement,
                                const DTWANNOTATIONS& sourceAnnotations, DTWANNOTATIONS& targetAnnotations,
                                QString* error)
 {
     DTWSETTINGS settings;
     settings.stepMs = std::max(1, placement.stepMs);
+    settings.waitOverOpeningPause = true;
     DTWALIGNMENT alignment;
     if (!AlignByDtw(source, target, settings, alignment, error))
         return false;
@@ -443,7 +513,14 @@ bool TransferSegmentationByDtw(const DTWSOUND& source, const DTWSOUND& target, c
                         continue;
                     }
                 }
-                const int64_t ns = std::clamp(placed(fs, 0) - shift, placement.layerOrigin, last);
+                // A unit that the path holds still over a pause of the target starts where the target
+                // speaks again (a pause item stays where the path puts it).
+                const int64_t startFrame =
+                    item.text == QStringLiteral("_")
+                        ? alignment.frameMap[size_t(fs)]
+                        : UnitStartAfterPause(alignment, int(fs), int(fe), settings.stepMs, placement.pauseGapMs);
+                const int64_t ns = std::clamp(int64_t(t.begin) + startFrame * alignment.targetStep - shift,
+                                              placement.layerOrigin, last);
                 const int64_t ne = std::clamp(placed(fe, 0) - shift, ns, last);
                 out.Add(MovedSegment(item, ns, ne, t.rate));
             }

@@ -49,6 +49,10 @@ struct DTWSETTINGS {
     // Frame counts of range / step + 1 (the frame that starts within the last step of the range counts),
     // as the alignment of a synthesised segment frames its ranges; off: range / step.
     bool closingFrame = false;
+    // Silence opening the target (frames more than 30 dB below its loudest) costs nothing in the
+    // first source frame's column: the path waits there for the target's speech instead of laying
+    // the rendering's first sounds on the pause.
+    bool waitOverOpeningPause = false;
 };
 
 struct DTWALIGNMENT {
@@ -59,6 +63,11 @@ struct DTWALIGNMENT {
     // The last target frame on the path in each source frame's column, -1 where the path marks no cell
     // of the column: frameMap[i]..frameMapLast[i] is the column's run.
     std::vector<int32_t> frameMapLast;
+    // The level of every frame in dB (its bands' power summed), for telling the pauses of the target
+    // that the source does not make.
+    std::vector<double> sourceLevelDb, targetLevelDb;
+    // The source frame the path matches with each target frame (0 for the frames on the border).
+    std::vector<int32_t> matchedSourceFrame;
     double ratio = 1.0;                      // target range length / source range length
 };
 
@@ -102,13 +111,26 @@ struct DTWPLACEMENT {
     bool clearAll = false;
     int32_t textPlacement = 10;  // placement value given to the text items carried over
     int phoneLayer = 1;          // the layer of the rendering that holds its phones
+    // A pause of the target at least this long that the path lays on the start of a unit (the
+    // rendering does not pause there) moves the unit's start to where the target speaks again.
+    int pauseGapMs = 100;
 };
+
+// The target frame at which a unit spanning source frames fs..fe begins: the frame its start maps to,
+// unless the target is silent there for at least pauseGapMs (frames more than 30 dB below the
+// target's loudest and 20 dB below the source frame the path matches them with): the path then lays
+// a pause of the target that the source does not make (silence opening the range, a pause before a
+// word) on the unit's first frames, and the unit starts where the target speaks again, no later
+// than the frame its end maps to.
+int32_t UnitStartAfterPause(const DTWALIGNMENT& alignment, int fs, int fe, int stepMs, int pauseGapMs);
 
 // The transfer with explicit ranges: source.begin..end (the rendering) aligned with
 // target.begin..end (the speech widened by a margin) in frames of placement.stepMs; every band takes
 // part. Marks, highlights (end offset scaled) and text items (anchored on the frame before theirs,
 // placement value textPlacement) land where the alignment puts them, inside the target range. Layer
-// segments land on whole target frames, kept within [layerOrigin, placementOrigin]. A pause ("_")
+// segments land on whole target frames, kept within [layerOrigin, placementOrigin]; a unit that the
+// path lays on a pause of the target starts where the target speaks again (UnitStartAfterPause), and
+// the path waits over silence opening the target (waitOverOpeningPause). A pause ("_")
 // opening the phone layer is dropped when target.end differs from placementOrigin, and every segment
 // after it, on that layer and the layers after it, moves earlier by the pause's placed length. False
 // with a message as AlignByDtw.

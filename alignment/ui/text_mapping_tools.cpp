@@ -343,7 +343,8 @@ bool CTextMappingTools::SpeakIntoSynthesis(const QString& text)
     ISpeakIntoDocumentLink* speak = Link<ISpeakIntoDocumentLink>();
     if (!speak || !m_pSynthesisFrame)
         return false;
-    const QString spoken = StripTextForSynthesis(text).trimmed();
+    // The rendering pauses at the transcription's commas and full stops as the speech does.
+    const QString spoken = MappingTextForSynthesis(text);
     if (spoken.isEmpty())
         return false;
     return speak->SpeakIntoDocument(*m_pSynthesisFrame->GetDocument(), spoken, 1, 2, 3, 4,

@@ -1,6 +1,7 @@
 // Mapping a text synthesis onto the speech: pause segments placed in a transcription layer (every
 // position of a pause against the segments), the units of one sound carried onto another by dynamic
-// time warping at each sound's own rate, and the silenced copy of a speech stretch.
+// time warping at each sound's own rate, the silenced copy of a speech stretch, and the transfer of a
+// rendering onto speech that pauses where the rendering does not.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -213,4 +214,59 @@ TEST(TextMapping, SilencedCopyShiftedLayersAndRemovals)
     EXPECT_EQ(bank[0].GetSize(), 1);
     AppendShiftedLayers(stretch, 10000, 10000, bank);
     EXPECT_EQ(Render(bank[1]), "outside[0.500,1.200]|x[1.010,1.020]");
+}
+
+// The transfer of a rendering's units onto a segment of speech that pauses where the rendering does
+// not: silence opening the target range (the margin before the segment, silence opening the segment
+// itself) and a pause between two units. Each unit starts where the target speaks it, not where
+// the pause before it starts; without the pauses every unit keeps its own place.
+TEST(TextMapping, TransferredUnitsStartWhereTheTargetSpeaksAfterAPause)
+{
+    const int rate = 16000;
+    // Four units of tones, 200 ms each.
+    const double freqs[] = {300.0, 1200.0, 600.0, 2400.0};
+    std::vector<int16_t> rendering;
+    CLayerBank units;
+    for (int k = 0; k < 4; ++k) {
+        const std::vector<int16_t> tone = testkit::Sine(freqs[k], 0.2, rate);
+        rendering.insert(rendering.end(), tone.begin(), tone.end());
+        units[2].Add(Item(QStringLiteral("u%1").arg(k), qPrintable(QString::number(0.2 * k, 'f', 3)),
+                          qPrintable(QString::number(0.2 * (k + 1), 'f', 3))));
+    }
+    struct Case {
+        double openingSeconds; // silence before the first unit (the target range starts at 0)
+        double pauseSeconds;   // silence between the second and the third unit
+    };
+    for (const Case c : {Case{0.0, 0.0}, Case{0.9, 0.0}, Case{0.0, 0.3}, Case{0.9, 0.3}}) {
+        SCOPED_TRACE(testing::Message() << c.openingSeconds << " s first, " << c.pauseSeconds << " s pause");
+        std::vector<int16_t> speech = testkit::Silence(c.openingSeconds, rate);
+        std::vector<double> truth;
+        for (int k = 0; k < 4; ++k) {
+            if (k == 2) {
+                const std::vector<int16_t> pause = testkit::Silence(c.pauseSeconds, rate);
+                speech.insert(speech.end(), pause.begin(), pause.end());
+            }
+            truth.push_back(double(speech.size()) / rate);
+            const std::vector<int16_t> tone = testkit::Sine(freqs[k], 0.2, rate);
+            speech.insert(speech.end(), tone.begin(), tone.end());
+        }
+        const std::vector<int16_t> tail = testkit::Silence(0.5, rate);
+        speech.insert(speech.end(), tail.begin(), tail.end());
+        DTWPLACEMENT placement;
+        placement.stepMs = 20;
+        placement.layerOrigin = 0;
+        placement.placementOrigin = int64_t(speech.size()) - int64_t(tail.size());
+        CLayerBank placed;
+        const DTWANNOTATIONS from{nullptr, nullptr, nullptr, &units};
+        DTWANNOTATIONS to{nullptr, nullptr, nullptr, &placed};
+        QString error;
+        ASSERT_TRUE(TransferSegmentationByDtw(
+            {ViewOf(rendering), uint32_t(rate), 0, uint32_t(rendering.size())},
+            {ViewOf(speech), uint32_t(rate), 0, uint32_t(speech.size())}, placement, from, to, &error))
+            << error.toStdString();
+        ASSERT_EQ(placed[2].GetSize(), 4) << Render(placed[2]).toStdString();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(ReadTimeText(placed[2][k].start), truth[size_t(k)], 0.021)
+                << Render(placed[2]).toStdString();
+    }
 }

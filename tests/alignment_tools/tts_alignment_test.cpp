@@ -43,6 +43,11 @@ std::vector<int16_t> Resample(const std::vector<int16_t>& in, int from, int to)
 TEST(TtsAlignment, TextStrippingAndSpeechLimits)
 {
     EXPECT_EQ(StripTextForSynthesis("Hello, (big) world: [yes]/no\\ ok?."), "Hello big world yesno ok");
+    // The mapping commands keep what makes the synthesiser pause and leave out what it would read
+    // aloud; a text of punctuation alone is nothing to speak.
+    EXPECT_EQ(MappingTextForSynthesis(" Hello, (big) world: [yes]/no\\ ok?. "), "Hello, big world: yesno ok?.");
+    EXPECT_EQ(MappingTextForSynthesis("I think, so, please."), "I think, so, please.");
+    EXPECT_EQ(MappingTextForSynthesis(" ., (?) "), "");
     const int rate = 16000;
     std::vector<int16_t> s = testkit::Silence(0.5, rate);
     const std::vector<int16_t> tone = testkit::Sine(220, 1.0, rate);

@@ -80,8 +80,9 @@ public:
         DocFrameTest::TearDown();
     }
     // A recording of two sentences spoken by eSpeak NG with half a second of silence between them,
-    // layer 1 holding one segment per sentence.
-    void OpenSpokenSentences(const QStringList& sentences)
+    // layer 1 holding one segment per sentence; each segment opens with leadingMs of silence before
+    // its speech.
+    void OpenSpokenSentences(const QStringList& sentences, uint32_t leadingMs = 0)
     {
         const int voice = EnglishVoice();
         ASSERT_GE(voice, 0) << "no en-us voice";
@@ -97,6 +98,7 @@ public:
                 << error.toStdString();
             rate = out.rate;
             const uint32_t start = uint32_t(samples.size());
+            samples.insert(samples.end(), size_t(uint64_t(leadingMs) * rate / 1000), int16_t(0));
             samples.insert(samples.end(), out.samples.begin(), out.samples.end());
             spans.push_back({start, uint32_t(samples.size())});
             samples.insert(samples.end(), size_t(rate / 2), int16_t(0));
@@ -550,38 +552,62 @@ TEST_F(TextTools, MappingATextHandlesSevenSegmentsAndSaysSo)
 
 // "Map text" on a recording of a sentence spoken by the same voice: the rendering matches the speech,
 // so every word lands where the voice spoke it. The closing pause of the rendering's phones (and any
-// pause after its first sound) moves nothing.
+// pause after its first sound) moves nothing. The recording keeps the pauses its commas make, which
+// the rendering of the transcription makes too; a segment that opens with silence before its speech
+// gets its first word where the speech starts, not at the segment's start.
 TEST_F(TextTools, MappingATextPlacesTheWordsWhereTheyAreSpoken)
 {
-    const QString sentence = QStringLiteral("Open the door please.");
-    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({sentence}));
-    // The word times of the recording, from the voice's own events.
-    const qv::SpeechVoice v = qv::ListSpeechVoices()[size_t(EnglishVoice())];
-    qv::SpeechOutput out;
-    ASSERT_TRUE(qv::SpeakToMemory(v.identifier.isEmpty() ? v.name : v.identifier, sentence, 0, out));
-    std::vector<double> spoken;
-    for (const qv::SpeechEvent& event : out.events)
-        if (event.kind == qv::SpeechEvent::Word)
-            spoken.push_back(double(m_spans[0].first) / m_rate + event.timeMs / 1000.0);
-    ASSERT_EQ(spoken.size(), 4u);
-    const QString data = SaveDataFile(QStringLiteral("door.qv2"));
-    CTextMappingTools* tools = Mapping();
-    ASSERT_NE(tools, nullptr);
-    m_chosen = data;
-    Click(tools, QStringLiteral("TextMap_1642")); // "Map text"
-    ASSERT_NE(tools->m_pSpeechFrame, nullptr);
-    const CLayerTable& words = tools->m_pSpeechFrame->GetDocument()->m_audio.LayerTables[2];
-    std::vector<double> placed;
-    QStringList texts;
-    for (const TABLEITEM& word : words)
-        if (word.text != u"_") {
-            placed.push_back(ReadTimeText(word.start));
-            texts << word.text;
+    struct Case {
+        const char* sentence;
+        uint32_t leadingMs; // silence inside the segment before its speech
+        double tolerance;   // seconds
+    };
+    // Within a frame of the alignment (20 ms) and the millisecond the times are written in; 50 ms
+    // where the speech pauses (a pause's edge lies between two frames of the alignment).
+    const Case cases[] = {
+        {"Open the door please.", 0, 0.025},
+        {"I think, so, please come here.", 0, 0.05},
+        {"Well, open the door, please, and come in.", 0, 0.05},
+        {"Open the door please.", 400, 0.05},
+        {"I think, so, please come here.", 400, 0.05},
+    };
+    for (const Case& c : cases) {
+        const QString sentence = QString::fromUtf8(c.sentence);
+        SCOPED_TRACE(QStringLiteral("%1 (%2 ms of silence first)").arg(sentence).arg(c.leadingMs).toStdString());
+        if (&c != &cases[0]) { // a fresh frame for each case
+            TearDown();
+            SetUp();
+            ASSERT_FALSE(HasFatalFailure());
         }
-    ASSERT_EQ(placed.size(), spoken.size()) << texts.join(u' ').toStdString();
-    // Within a frame of the alignment (20 ms) and the millisecond the times are written in.
-    for (size_t i = 0; i < spoken.size(); ++i)
-        EXPECT_NEAR(placed[i], spoken[i], 0.025) << texts[qsizetype(i)].toStdString();
+        ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({sentence}, c.leadingMs));
+        // The word times of the recording, from the voice's own events.
+        const qv::SpeechVoice v = qv::ListSpeechVoices()[size_t(EnglishVoice())];
+        qv::SpeechOutput out;
+        ASSERT_TRUE(qv::SpeakToMemory(v.identifier.isEmpty() ? v.name : v.identifier, sentence, 0, out));
+        std::vector<double> spoken;
+        for (const qv::SpeechEvent& event : out.events)
+            if (event.kind == qv::SpeechEvent::Word)
+                spoken.push_back(double(m_spans[0].first) / m_rate + c.leadingMs / 1000.0 + event.timeMs / 1000.0);
+        ASSERT_EQ(spoken.size(), size_t(sentence.split(u' ').size()));
+        const QString data = SaveDataFile(QStringLiteral("door.qv2"));
+        CTextMappingTools* tools = Mapping();
+        ASSERT_NE(tools, nullptr);
+        m_chosen = data;
+        Click(tools, QStringLiteral("TextMap_1642")); // "Map text"
+        ASSERT_NE(tools->m_pSpeechFrame, nullptr);
+        const CLayerTable& words = tools->m_pSpeechFrame->GetDocument()->m_audio.LayerTables[2];
+        std::vector<double> placed;
+        QStringList texts;
+        for (const TABLEITEM& word : words)
+            if (word.text != u"_") {
+                placed.push_back(ReadTimeText(word.start));
+                texts << word.text;
+            }
+        ASSERT_EQ(placed.size(), spoken.size()) << texts.join(u' ').toStdString();
+        EXPECT_EQ(texts, QString(sentence).remove(u'.').remove(u',').split(u' '));
+        for (size_t i = 0; i < spoken.size(); ++i)
+            EXPECT_NEAR(placed[i], spoken[i], c.tolerance) << texts[qsizetype(i)].toStdString();
+    }
 }
 
 // "Map text" on a transcription of a one-word segment and one with accented letters: each segment's
