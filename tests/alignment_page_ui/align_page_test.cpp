@@ -23,6 +23,8 @@
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTimer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QFile>
@@ -41,11 +43,15 @@
 #include "platform/long_operation.h"
 #include "app/media_loading.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/page_sheet.h"
+#include "layers/ui/page_color_layer.h"
+#include "app/ui/setup_sheet.h"
 #include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
 #include "platform/profile.h"
 #include "platform/speech_voices.h"
 #include "audio_io/ui/page_play.h"
+#include "datafiles/file_cipher.h"
 #include "datafiles/ui/page_transfer.h"
 #include "platform/excel_dispatch.h"
 #include "platform/rtf_store.h"
@@ -680,6 +686,24 @@ TEST_F(AlignPage, ClearKeepsTheLayersForUndo)
     EXPECT_FALSE(g_AlignedText.contains(CAlignedText::kSeparator));
     Layers().UndoLayerEdit();
     EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), before.GetSize());
+}
+
+// Rank (1768) ticked, then Clear (1265): the numbers leave the text and the box is unticked with them.
+TEST_F(AlignPage, ClearUnticksTheNumberingBox)
+{
+    ThreeWords();
+    auto* rank = m_align->m_pTextWindow->findChild<QAbstractButton*>(QStringLiteral("IDC_1768"));
+    ASSERT_NE(rank, nullptr);
+    rank->click();
+    ASSERT_TRUE(rank->isChecked());
+    ASSERT_TRUE(m_align->m_pTextWindow->Text().contains(QStringLiteral("[2]")));
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1265"))->click();
+    EXPECT_FALSE(m_align->m_pTextWindow->Text().contains(QStringLiteral("[2]")))
+        << m_align->m_pTextWindow->Text().toStdString();
+    EXPECT_FALSE(rank->isChecked());
+    EXPECT_EQ(m_align->m_pTextWindow->m_bRank, 0);
+    EXPECT_FALSE(m_align->SegmentNumbersShown());
+    EXPECT_EQ(m_align->m_bLabelExisting, 0);
 }
 
 TEST_F(AlignPage, OneClickClosesTheWordsSinceTheLastSeparator)
@@ -2131,6 +2155,148 @@ TEST_F(AlignPage, SavingTheTextWithoutLayersStripsTheWindowAndNamesIt)
     EXPECT_EQ(m_align->m_pTextWindow->windowTitle(), out);
     EXPECT_EQ(Doc().m_strTextFilePath, out);
     EXPECT_FALSE(m_align->m_pTextWindow->Edit()->document()->isModified());
+}
+
+// A loaded text, its first words closed by a click while the sound plays in Transcribe mode, then a
+// visit to the Play page and back through the sheet's tabs: Generate (1272) and the layer page's
+// "-> Align" (1811) build the aligned part from the layers and keep the rest of the loaded text after
+// it.
+TEST_F(AlignPage, TheRestOfALoadedTextSurvivesAVisitToAnotherPage)
+{
+    const QString in = QDir(m_dir).filePath(QStringLiteral("rest.txt"));
+    {
+        QFile file(in);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("one two three four five");
+    }
+    QTabBar* tabs = m_frame->GetSheet()->TabControl()->tabBar();
+    const auto tab = [&](int page) {
+        const QPointF point(tabs->tabRect(page).center());
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, point, tabs->mapToGlobal(point), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(tabs, &click);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(m_frame->GetActivePageIndex(), page);
+    };
+    for (const int command : {1272, 1811}) {
+        SCOPED_TRACE(command);
+        Doc().m_audio.ClearAllLayers();
+        m_align->m_chooseFile = [&](bool, const QString&) { return in; };
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+        CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+        ASSERT_TRUE(edit->toPlainText().startsWith(QStringLiteral("one two three four five")));
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_MODE_TRANSCRIBE))->click();
+        int clicks = 0;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (clicks > 0 || View().m_nPlayCursor < 4000)
+                return;
+            ++clicks;
+            QTextCursor at(edit->document());
+            at.setPosition(int(edit->toPlainText().indexOf(QStringLiteral("two"))) + 1);
+            const QPointF point(edit->cursorRect(at).center());
+            QMouseEvent release(QEvent::MouseButtonRelease, point, edit->viewport()->mapToGlobal(point),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(edit->viewport(), &release);
+        });
+        watch.start();
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1261"))->click();
+        watch.stop();
+        ASSERT_EQ(clicks, 1);
+        int segments = 0;
+        for (int L = 0; L < kLayerCount; ++L)
+            segments += Doc().m_audio.LayerTables[L].GetSize();
+        ASSERT_EQ(segments, 1) << edit->toPlainText().toStdString();
+        tab(PAGE_PLAY);
+        tab(PAGE_ALIGN);
+        qv::MessageLog::Clear();
+        if (command == 1272) {
+            m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1272"))->click();
+        } else {
+            // A click in the label margin of layer 1's row shows the layer properties, with "-> Align".
+            QRect row;
+            Layers().GetLayerRowRect(0, row);
+            const QPointF margin(5, row.center().y());
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(type, margin, Layers().mapToGlobal(margin), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(&Layers(), &click);
+            }
+            CPageColorLayer* properties = CPageColorLayer::Live();
+            ASSERT_NE(properties, nullptr);
+            auto* toAlign = properties->findChild<QAbstractButton*>(QStringLiteral("IDC_1811"));
+            ASSERT_NE(toAlign, nullptr);
+            toAlign->click();
+        }
+        const QString shown = m_align->m_pTextWindow->Text();
+        EXPECT_TRUE(shown.contains(QStringLiteral("one two$"))) << shown.toStdString();
+        EXPECT_TRUE(shown.trimmed().endsWith(QStringLiteral("three four five"))) << shown.toStdString();
+        EXPECT_EQ(shown.count(QStringLiteral("three")), 1) << shown.toStdString();
+        tab(PAGE_ALIGN);
+    }
+}
+
+// The save dialog proposes the sound's path with ".rtf" in place of its last four characters; a
+// name of another ending is refused with a message and leaves no file.
+TEST_F(AlignPage, SaveProposesTheSoundNameAsRtfAndRefusesOtherEndings)
+{
+    Doc().m_audio.ClearAllLayers();
+    m_align->m_pTextWindow->SetText(QStringLiteral("one two three"));
+    QString proposed;
+    const QString doc = QDir(m_dir).filePath(QStringLiteral("words.doc"));
+    m_align->m_chooseFile = [&](bool save, const QString&) {
+        EXPECT_TRUE(save);
+        proposed = m_align->m_strSuggestedTextFile;
+        return doc;
+    };
+    qv::MessageLog::Clear();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1264"))->click();
+    EXPECT_EQ(proposed, QDir(m_dir).filePath(QStringLiteral("words.rtf")));
+    EXPECT_FALSE(QFile::exists(doc));
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), QStringLiteral("one two three"));
+}
+
+// With "Crypted" ticked on the Load/Save page, Load (1257) reads the enciphered file of the chosen
+// name from the Load/Save page's folder, deciphered; the deciphered copy is removed.
+TEST_F(AlignPage, AnEncipheredTextIsReadFromTheLoadSaveFolder)
+{
+    const QString plainFolder = QDir(m_dir).filePath(QStringLiteral("plain"));
+    const QString cipherFolder = QDir(m_dir).filePath(QStringLiteral("enciphered"));
+    ASSERT_TRUE(QDir().mkpath(plainFolder));
+    ASSERT_TRUE(QDir().mkpath(cipherFolder));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QString chosen = QDir(plainFolder).filePath(QStringLiteral("talk.txt"));
+    write(chosen, "the chosen file");
+    const QString clear = QDir(m_dir).filePath(QStringLiteral("clear.txt"));
+    write(clear, "the text kept enciphered");
+    const QString kept = QDir(cipherFolder).filePath(QStringLiteral("talk.txt"));
+    ASSERT_EQ(qv::EncryptFile(clear, kept, qv::FileCipherPassword()), 1);
+    // The Load/Save page's folder is the one of the file it handled last.
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    transfer->SetCurrentFileNames(QDir(cipherFolder).filePath(QStringLiteral("talk.qv2")));
+    m_frame->SetActivePage(PAGE_TRANSFER);
+    auto* crypted = transfer->findChild<QCheckBox*>(QStringLiteral("IDC_1657"));
+    ASSERT_NE(crypted, nullptr);
+    if (!crypted->isChecked())
+        crypted->click();
+    ASSERT_EQ(transfer->m_bCrypted, 1);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    m_align->m_chooseFile = [&](bool, const QString&) { return chosen; };
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+    crypted->click();
+    EXPECT_EQ(transfer->m_bCrypted, 0);
+    EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), QStringLiteral("the text kept enciphered"))
+        << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(Doc().m_strTextFilePath, kept);
 }
 
 // Transcribing on the fly under headers of any length: a translation names its layer "D-NL", a
