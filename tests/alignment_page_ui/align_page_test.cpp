@@ -23,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QStatusBar>
@@ -1612,6 +1613,43 @@ TEST_F(AlignPage, SegmentingWithoutARecogniserChangesNothingAndSaysWhatIsMissing
     EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
 }
 
+// Auto segment (1952), then a text loaded (1257) to be aligned, then Edit > "Undo segment edit": the
+// layers go back to before the segmentation and the loaded text stays in the window.
+TEST_F(AlignPage, UndoingAutoSegmentKeepsATextLoadedAfterIt)
+{
+    OpenBursts();
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    Doc().m_audio.ClearAllLayers();
+    m_align->m_pTextWindow->SetText(QString());
+    m_align->m_strRecogniserCommand = QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
+    qputenv("FAKE_RECOGNISER", "ok");
+    qv::MessageLog::Clear();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1952"))->click();
+    qunsetenv("FAKE_RECOGNISER");
+    ASSERT_FALSE(Doc().m_audio.LayerTables[0].IsEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    const QString in = QDir(m_dir).filePath(QStringLiteral("after.txt"));
+    {
+        QFile file(in);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("hello there my friends");
+    }
+    m_align->m_chooseFile = [&](bool, const QString&) { return in; };
+    qv::MessageLog::Clear();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+    ASSERT_TRUE(m_align->m_pTextWindow->Text().startsWith(QStringLiteral("hello there my friends")))
+        << qv::MessageLog::Messages().join(u'|').toStdString();
+    auto* undo = m_frame->findChild<QAction*>(QStringLiteral("ID_3135"));
+    ASSERT_NE(undo, nullptr);
+    undo->trigger();
+    QApplication::processEvents();
+    for (int L = 0; L < kLayerCount; ++L)
+        EXPECT_TRUE(Doc().m_audio.LayerTables[L].IsEmpty()) << "layer " << L + 1;
+    EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), QStringLiteral("hello there my friends"));
+    EXPECT_EQ(g_AlignedText.simplified(), QStringLiteral("hello there my friends"));
+}
+
 // The text window's character height goes to the profile as the user left it, and the window made
 // again for the other text direction keeps it.
 TEST_F(AlignPage, CharacterHeightIsKeptInTheProfileAndByANewWindow)
@@ -3084,6 +3122,146 @@ TEST_F(AlignPage, AlignTextCutsATypedTextIntoTheSpeechSegments)
         // The typed text is the user's: it is still in the window.
         EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), QString(way.text).simplified());
     }
+}
+
+// A recording as a new user makes it: six sentences read one after the other with the ordinary
+// pauses between sentences (0.3 to 0.5 s), no silence before the first or after the last, about a
+// minute long, and its text typed one sentence per line. A Pause (ms) that cuts the sound into more
+// or fewer stretches than lines gets a refusal naming the Pause (ms) value that works; with that
+// value typed into Pause (ms), Align text puts each sentence on the sentence layer within its own
+// speech, first and last included.
+TEST_F(AlignPage, AlignTextOnSentencesWithOrdinaryPausesFollowsTheRefusalsAdvice)
+{
+    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+    int voice = -1;
+    for (size_t i = 0; i < voices.size() && voice < 0; ++i)
+        if (voices[i].language == QLatin1String("en-us"))
+            voice = int(i);
+    ASSERT_GE(voice, 0) << "no en-us voice";
+    const QStringList sentences = {
+        QStringLiteral("The old man walked slowly down the long and dusty road to the small village near the "
+                       "river where his sister lived with her husband and their three young children in a house "
+                       "by the mill."),
+        QStringLiteral("A young girl sat on the wooden bench in the garden and read her favourite book in the "
+                       "warm afternoon sun while her little brother played with a red ball on the grass beside "
+                       "her."),
+        QStringLiteral("Many people came to the busy market early in the morning to buy fresh bread, cheese "
+                       "and fruit for the week, and the sellers called out their prices from behind their "
+                       "colourful stalls."),
+        QStringLiteral("The children played happily in the green park near the school until their mothers "
+                       "called them home for a hot dinner, a warm bath and a long story before they went to "
+                       "bed."),
+        QStringLiteral("Heavy rain fell all night long and in the morning the narrow streets of the old town "
+                       "were full of water, so the shops stayed closed and nobody went to work until the "
+                       "afternoon."),
+        QStringLiteral("In the evening the whole family gathered around the kitchen table and talked quietly "
+                       "about the long day, the weather, the garden and the plans they had made for the coming "
+                       "summer.")};
+    const double pauses[] = {0.35, 0.45, 0.3, 0.5, 0.4};
+    std::vector<int16_t> samples;
+    uint32_t rate = 0;
+    std::vector<std::pair<double, double>> spans; // each sentence's sound, in seconds
+    for (qsizetype i = 0; i < sentences.size(); ++i) {
+        qv::SpeechOutput out;
+        QString error;
+        const qv::SpeechVoice& v = voices[size_t(voice)];
+        ASSERT_TRUE(qv::SpeakToMemory(v.identifier.isEmpty() ? v.name : v.identifier, sentences[i], 0, out, &error))
+            << error.toStdString();
+        rate = out.rate;
+        // The synthesiser's own silence around a sentence is cut: the pause is the one given.
+        size_t first = 0, last = out.samples.size();
+        while (first < last && std::abs(int(out.samples[first])) < 300)
+            ++first;
+        while (last > first && std::abs(int(out.samples[last - 1])) < 300)
+            --last;
+        if (i > 0)
+            samples.insert(samples.end(), size_t(pauses[i - 1] * rate), int16_t(0));
+        spans.push_back({double(samples.size()) / rate, double(samples.size() + last - first) / rate});
+        samples.insert(samples.end(), out.samples.begin() + qsizetype(first), out.samples.begin() + qsizetype(last));
+        ASSERT_LT(spans.back().second - spans.back().first, 9.5) << "a sentence fits the 10 s of a segment";
+    }
+    const double seconds = double(samples.size()) / rate;
+    ASSERT_GE(seconds, 50.0);
+    const QString path = QDir(m_dir).filePath(QStringLiteral("sentences.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), samples, int(rate), 1));
+    QString opened = path;
+    ASSERT_TRUE(Doc().OpenSoundByPath(opened));
+    Doc().m_audio.m_nLanguageIndex = voice;
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    CLayerBank& layers = Doc().m_audio.LayerTables;
+    layers.RemoveAll();
+    m_align->m_pTextWindow->SetText(sentences.join(u'\n'));
+    auto* pause = m_align->findChild<QLineEdit*>(QStringLiteral("IDC_1956"));
+    auto* alignText = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3176"));
+    ASSERT_TRUE(pause && alignText);
+    const auto typePause = [&](int ms) {
+        pause->setFocus();
+        pause->selectAll();
+        TypeInto(pause, QString::number(ms));
+        ASSERT_EQ(m_align->m_nPauseDurationMs, ms);
+    };
+    // Pauses of 100 ms cut the sentences at the gaps inside them: more stretches than lines.
+    typePause(100);
+    qv::MessageLog::Clear();
+    alignText->click();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
+    const QString refusal = qv::MessageLog::Messages()[0];
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("The text cannot be aligned: it has 6 lines"))) << refusal.toStdString();
+    EXPECT_TRUE(layers[2].IsEmpty());
+    const QRegularExpressionMatch advice =
+        QRegularExpression(QStringLiteral("Set Pause \\(ms\\) to (\\d+)")).match(refusal);
+    ASSERT_TRUE(advice.hasMatch()) << refusal.toStdString();
+    const int advised = advice.captured(1).toInt();
+    // The advice is a pause length: shorter than the shortest pause between the sentences.
+    EXPECT_LE(advised, 300);
+    typePause(advised);
+    qv::MessageLog::Clear();
+    alignText->click();
+    for (const QString& m : qv::MessageLog::Messages())
+        EXPECT_FALSE(m.contains(QStringLiteral("too long")) || m.startsWith(QStringLiteral("The text cannot")))
+            << m.toStdString();
+    // Every word of the text is on the word layer (layer 2), in order, inside its own sentence: each
+    // line went to its own stretch of speech, the first and the last included.
+    QStringList words;
+    std::vector<double> starts;
+    for (const TABLEITEM& item : layers[1])
+        if (item.text != u"_") {
+            words << item.text;
+            starts.push_back(ReadTimeText(item.start));
+        }
+    QStringList expected;
+    std::vector<size_t> sentenceOf;
+    for (qsizetype i = 0; i < sentences.size(); ++i)
+        for (const QString& word : QString(sentences[i]).remove(u'.').remove(u',').split(u' ', Qt::SkipEmptyParts)) {
+            expected << word;
+            sentenceOf.push_back(size_t(i));
+        }
+    // A unit the alignment maps onto fewer than 50 samples is left out: the words found are the
+    // text's in order, with at most two of them missing, and each lies within its own sentence.
+    qsizetype next = 0;
+    std::vector<size_t> sentenceOfFound;
+    for (const QString& word : words) {
+        while (next < expected.size() && expected[next] != word)
+            ++next;
+        ASSERT_LT(next, expected.size()) << "out of order: " << word.toStdString() << "\n"
+                                         << words.join(u' ').toStdString();
+        sentenceOfFound.push_back(sentenceOf[size_t(next)]);
+        ++next;
+    }
+    EXPECT_GE(words.size(), expected.size() - 2) << words.join(u' ').toStdString();
+    for (size_t i = 0; i < sentenceOfFound.size(); ++i) {
+        const auto& [s, e] = spans[sentenceOfFound[i]];
+        EXPECT_GE(starts[i], s - 0.3) << words[qsizetype(i)].toStdString();
+        EXPECT_LT(starts[i], e) << words[qsizetype(i)].toStdString();
+    }
+    // Every sentence has its words, the first and the last one included.
+    for (size_t k = 0; k < size_t(sentences.size()); ++k)
+        EXPECT_GE(std::count(sentenceOfFound.begin(), sentenceOfFound.end(), k), 15) << k;
+    EXPECT_FALSE(layers[2].IsEmpty()) << "the sentence layer";
+    // The typed text stays in the window.
+    EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), sentences.join(u' ').simplified());
 }
 
 // Escape during a long "Align text" (3176) stops it before the next segment: the segments aligned
