@@ -940,9 +940,9 @@ TEST_F(AlignPage, GenerateTextAsksBeforeErasingCommentsAndKeepsTheUnalignedTail)
     const QString built = m_align->m_pTextWindow->Text();
     EXPECT_FALSE(built.contains(QStringLiteral("noise")));
     EXPECT_TRUE(built.contains(QStringLiteral("three$")));
-    // A loaded text keeps what follows its last aligned word; a typed one (the page entered again
-    // since the load) keeps nothing.
-    for (int loaded : {1, 0}) {
+    // A text typed in the window (no text file loaded) keeps nothing after its last aligned word; a
+    // loaded text keeps what follows it.
+    for (int loaded : {0, 1}) {
         SCOPED_TRACE(loaded);
         if (loaded) {
             ASSERT_NO_FATAL_FAILURE(OfferTextFile("five.txt", "one two three four five"));
@@ -1743,8 +1743,8 @@ TEST_F(AlignPage, TranscribeCaptionAndModelNumberFollowTheirControls)
 
 
 // "Auto segment" on an empty layer 1: the pauses come from the steps labelled by their spectral
-// spread and intensity, and the speech between two pauses is transcribed stretch by stretch (none
-// before the first pause or after the last). With text in the window the erase warning is asked; No
+// spread and intensity, and the speech between two pauses, before the first and after the last is
+// transcribed stretch by stretch. With text in the window the erase warning is asked; No
 // still runs. Afterwards the page is in Align mode, its radios, check 1493 and flag agreeing, and
 // every layer is a text layer shown in the rows. A second run, after the Transcribe radio,
 // transcribes layer 1's segments and leaves check 1493 and the flag agreeing too.
@@ -1784,11 +1784,12 @@ TEST_F(AlignPage, AutoSegmentCutsAtThePausesAndEndsInAlignMode)
     qunsetenv("FAKE_RECOGNISER");
     ASSERT_FALSE(qv::MessageLog::Messages().isEmpty());
     EXPECT_EQ(qv::MessageLog::Messages()[0], QStringLiteral("Warning! All trancriptions on Layer 1 will be erased!"));
-    // Two stretches between the three pauses: each transcribed once into layer 1.
+    // Two stretches between the three pauses, the tone before the first and the one after the last:
+    // each transcribed once into layer 1.
     int bonjour = 0;
     for (const TABLEITEM& item : Doc().m_audio.LayerTables[0])
         bonjour += item.text == u"bonjour" ? 1 : 0;
-    EXPECT_EQ(bonjour, 2) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(bonjour, 4) << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_EQ(m_align->m_nTextMode, 1);
     EXPECT_EQ(m_align->m_bOnTheFly, 0);
     EXPECT_FALSE(box->isChecked());
@@ -1833,7 +1834,8 @@ TEST_F(AlignPage, AutoSegmentCutsAtThePausesAndEndsInAlignMode)
     EXPECT_TRUE(box->isChecked());
 }
 
-// Auto segment over five stretches: the status bar names the stretch being transcribed while the
+// Auto segment over seven stretches (five between the pauses, the tones before the first pause and
+// after the last): the status bar names the stretch being transcribed while the
 // recogniser runs and is cleared afterwards; so does Segment, which transcribes the whole sound. Escape, or a turn to the Tables page with its toolbar
 // button, pressed while the second stretch runs, ends the run after it: the two stretches done are
 // kept and a message says where it stopped. A turn to another page stays on that page.
@@ -1918,10 +1920,10 @@ TEST_F(AlignPage, AutoSegmentShowsItsProgressAndSaysWhereAStopEndedIt)
         qunsetenv("FAKE_RECOGNISER");
 
         const bool stops = stop != None && stop != ToolbarStop;
-        const int expected = stops ? 2 : 5;
+        const int expected = stops ? 2 : 7;
         QStringList progress;
         for (int k = 1; k <= expected; ++k)
-            progress << QStringLiteral("Transcribing stretch %1 of 5... Press Escape to stop.").arg(k);
+            progress << QStringLiteral("Transcribing stretch %1 of 7... Press Escape to stop.").arg(k);
         // The first stretch's text is seen before the second starts; the last one's is gone by the
         // time events pass again, unless a stop came while it ran.
         for (int k = 0; k < std::min(expected, 2); ++k)
@@ -1937,7 +1939,7 @@ TEST_F(AlignPage, AutoSegmentShowsItsProgressAndSaysWhereAStopEndedIt)
             EXPECT_TRUE(stopMessages.isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
         } else {
             ASSERT_EQ(stopMessages.size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
-            EXPECT_TRUE(stopMessages[0].startsWith(QStringLiteral("Transcription stopped after 2 of 5 stretches.")));
+            EXPECT_TRUE(stopMessages[0].startsWith(QStringLiteral("Transcription stopped after 2 of 7 stretches.")));
         }
         // The page shown is the page the sheet and the toolbar's last click name.
         QApplication::processEvents();
