@@ -55,10 +55,14 @@ ITablePageLink* TablePage()
 // The message of a text file that cannot be opened, by the cause.
 QString OpenFailureMessage(const QString& path, const QFile& file)
 {
-    if (!QFileInfo::exists(path))
-        return QStringLiteral("The file could not be located!");
-    if (file.error() == QFileDevice::PermissionsError)
+    const QFileInfo info(path);
+    if (!info.exists())
+        return info.absoluteDir().exists() ? QStringLiteral("The file could not be located!")
+                                           : QStringLiteral("All or part of the path is invalid!");
+    if (info.isDir() || file.error() == QFileDevice::PermissionsError)
         return QStringLiteral("The file could not be accessed!");
+    if (file.error() == QFileDevice::ResourceError)
+        return QStringLiteral("The permitted number of open files was exceeded!");
     return QStringLiteral("An unspecified error occurred.!");
 }
 

@@ -2279,6 +2279,28 @@ TEST_F(AlignPage, TheRestOfALoadedTextSurvivesAVisitToAnotherPage)
     }
 }
 
+// Load (1257) of a text that cannot be opened names the cause; the window keeps its text.
+TEST_F(AlignPage, ATextThatCannotBeOpenedNamesTheCause)
+{
+    m_align->m_pTextWindow->SetText(QStringLiteral("kept as it is"));
+    const struct {
+        QString path;
+        const char* message;
+    } cases[] = {
+        {QDir(m_dir).filePath(QStringLiteral("missing.txt")), "The file could not be located!"},
+        {QDir(m_dir).filePath(QStringLiteral("no-such-folder/text.txt")), "All or part of the path is invalid!"},
+        {m_dir, "The file could not be accessed!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        m_align->m_chooseFile = [&](bool, const QString&) { return c.path; };
+        qv::MessageLog::Clear();
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+        EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(m_align->m_pTextWindow->Text(), QStringLiteral("kept as it is"));
+    }
+}
+
 // The save dialog proposes the sound's path with ".rtf" in place of its last four characters; a
 // name of another ending is refused with a message and leaves no file.
 TEST_F(AlignPage, SaveProposesTheSoundNameAsRtfAndRefusesOtherEndings)
