@@ -647,6 +647,14 @@ bool CPageAlign::LoadTextFileMaybeEnciphered(QString& path)
     RereadAlignedText();
     NameLayersFromGroupHeaders();
     TextModel().m_nLastSeparator = int(g_AlignedText.lastIndexOf(CAlignedText::kSeparator));
+    // A loaded text is to be aligned: it is unlocked, whichever command read it (Load, or the
+    // alignment file naming it).
+    m_bTextEditable = 1;
+    if (auto* lock = findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(IDC_LOCK))) {
+        const QSignalBlocker block(lock);
+        lock->setChecked(false);
+    }
+    m_pTextWindow->Edit()->setReadOnly(false);
     m_bTextLoaded = 1;
     m_bLoadedTextRest = 1;
     AdoptActiveDocumentSound();
