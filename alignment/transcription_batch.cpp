@@ -44,11 +44,30 @@ std::vector<std::pair<uint32_t, uint32_t>> FindSpeechStretches(const std::vector
             run = 0;
         }
     }
-    // A stretch between each two consecutive pauses; speech before the first or after the last has
-    // none.
+    // Speech before the first pause and after the last is a stretch too: a recording that begins or
+    // ends with speech (no silence around it) loses neither its first nor its last sentence. An edge
+    // counts as speech when it holds more than c / 2 speech steps, so that the few steps the windows
+    // leave at the sound's start or end before or after a pause make no stretch.
+    const auto speechSteps = [&](int from, int to) {
+        int count = 0;
+        for (int i = std::max(0, from); i < std::min(n, to); ++i)
+            count += frameTypes[size_t(i)] != 0;
+        return count;
+    };
+    const uint32_t total = uint32_t(n) * 20;
+    if (pauses.empty()) {
+        if (speechSteps(0, n) > c / 2)
+            stretches.push_back({0, total});
+        return stretches;
+    }
+    if (pauses.front().first > 0 && speechSteps(0, int(pauses.front().first / 20)) > c / 2)
+        stretches.push_back({0, pauses.front().first});
+    // A stretch between each two consecutive pauses.
     for (size_t i = 0; i + 1 < pauses.size(); ++i)
         if (pauses[i + 1].first > pauses[i].second)
             stretches.push_back({pauses[i].second, pauses[i + 1].first});
+    if (pauses.back().second < total && speechSteps(int(pauses.back().second / 20), n) > c / 2)
+        stretches.push_back({pauses.back().second, total});
     return stretches;
 }
 

@@ -15,8 +15,10 @@ namespace qv::tools {
 // anything else speech; the steps are read as 20 ms long): with c = rate x pauseMs / (stepSamples x
 // 1000) steps, a pause is a run of more than c windows of c steps whose pause share exceeds
 // percentage; it runs from its start step + c / 2 + c / 2 to its end step + c / 2. The stretches are
-// the spans between consecutive pauses, as [start, end) in milliseconds from the range's start, in
-// time order. Speech before the first pause or after the last has no stretch.
+// the spans between consecutive pauses, and the speech before the first pause and after the last
+// (from the range's start, to its end; an edge with no more than c / 2 speech steps is none), as
+// [start, end) in milliseconds from the range's start, in time order. Without any pause a range that
+// holds speech is one stretch.
 std::vector<std::pair<uint32_t, uint32_t>> FindSpeechStretches(const std::vector<int32_t>& frameTypes,
                                                                uint32_t rate, uint32_t stepSamples, int pauseMs,
                                                                int percentage);

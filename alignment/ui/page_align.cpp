@@ -1,6 +1,7 @@
 #include "alignment/ui/page_align.h"
 
 #include <algorithm>
+#include <QDir>
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -54,10 +55,14 @@ ITablePageLink* TablePage()
 // The message of a text file that cannot be opened, by the cause.
 QString OpenFailureMessage(const QString& path, const QFile& file)
 {
-    if (!QFileInfo::exists(path))
-        return QStringLiteral("The file could not be located!");
-    if (file.error() == QFileDevice::PermissionsError)
+    const QFileInfo info(path);
+    if (!info.exists())
+        return info.absoluteDir().exists() ? QStringLiteral("The file could not be located!")
+                                           : QStringLiteral("All or part of the path is invalid!");
+    if (info.isDir() || file.error() == QFileDevice::PermissionsError)
         return QStringLiteral("The file could not be accessed!");
+    if (file.error() == QFileDevice::ResourceError)
+        return QStringLiteral("The permitted number of open files was exceeded!");
     return QStringLiteral("An unspecified error occurred.!");
 }
 
@@ -165,8 +170,10 @@ bool CPageAlign::OnSetActive()
         table->StartAutoSaveTimer();
     ShowLayerPaneFlags();
     // Layers changed on other pages while this one was away: the text is built from them again.
-    if (LayersChangedSinceSeen())
-        RegenerateAlignedText();
+    if (LayersChangedSinceSeen()) {
+        // The rest of a loaded text that is not aligned yet stays after the rebuilt part.
+        RegenerateKeepingLoadedRest();
+    }
     RememberLayers();
     m_bTextLoaded = 0;
     ShowTextWindow(true);
@@ -531,6 +538,31 @@ void CPageAlign::ShowTextBuiltFromLayers()
     AdoptActiveDocumentSound();
 }
 
+void CPageAlign::RegenerateKeepingLoadedRest()
+{
+    if (!m_bLoadedTextRest || !m_pTextWindow) {
+        RegenerateAlignedText();
+        return;
+    }
+    if (m_bTextEditable == 0 && !m_pTextWindow->Text().trimmed().isEmpty())
+        return;
+    // The loaded text's rest is what follows its last separator (all of it before any is set): the
+    // part before is made again from the layers, whatever their labels now say, and the rest
+    // follows it. Layers that hold nothing (an undo back to before a segmentation) leave the text.
+    const QString window = m_pTextWindow->Text();
+    const qsizetype separator = window.lastIndexOf(CAlignedText::kSeparator);
+    const QString rest = separator < 0 ? window : window.mid(separator + 1);
+    RegenerateAlignedText();
+    if (!rest.trimmed().isEmpty()) {
+        const QString built = m_pTextWindow->Text();
+        m_pTextWindow->SetText(built.isEmpty() || built.endsWith(u' ') || rest.startsWith(u' ') ? built + rest
+                                                                                                : built + u' ' + rest);
+        RereadAlignedText();
+        m_pTextWindow->Edit()->ColorizeAlignedText();
+    }
+    m_bLoadedTextRest = rest.trimmed().isEmpty() ? 0 : 1;
+}
+
 void CPageAlign::ClearAndRegenerateText()
 {
     CAlignedText::Set(QString());
@@ -575,9 +607,17 @@ bool CPageAlign::LoadTextFileMaybeEnciphered(QString& path)
     ITransferPageLink* transfer = TransferPageLink();
     if (!transfer)
         return false;
-    const QString source = path;
+    QString source = path;
     CDecipheredCopy copy;
-    if (transfer->OpenOptions().crypted) {
+    const SoundOpenOptions options = transfer->OpenOptions();
+    if (options.crypted) {
+        // Enciphered texts are kept in the Load/Save page's folder: the file of that name there is
+        // read (the chosen file's own folder while the page names no folder).
+        if (!options.currentFolder.isEmpty()) {
+            const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+            source = QDir(options.currentFolder).filePath(path.mid(slash + 1));
+            path = source;
+        }
         QString error;
         if (!copy.Decipher(path, qv::FileCipherPassword(), error)) {
             qv::QvMessageBox(QStringLiteral("Couldn't process decrypting!"), qv::MB_OK | qv::MB_ICONWARNING);
@@ -602,12 +642,21 @@ bool CPageAlign::LoadTextFileMaybeEnciphered(QString& path)
     // The document names the file the user has, never the deciphered copy, which is removed.
     if (CQuavelonDoc* doc = GetActiveQuavelonDoc())
         doc->m_strTextFilePath = source;
-    if (!transfer->OpenOptions().crypted)
+    if (!options.crypted)
         m_pTextWindow->setWindowTitle(path);
     RereadAlignedText();
     NameLayersFromGroupHeaders();
     TextModel().m_nLastSeparator = int(g_AlignedText.lastIndexOf(CAlignedText::kSeparator));
+    // A loaded text is to be aligned: it is unlocked, whichever command read it (Load, or the
+    // alignment file naming it).
+    m_bTextEditable = 1;
+    if (auto* lock = findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(IDC_LOCK))) {
+        const QSignalBlocker block(lock);
+        lock->setChecked(false);
+    }
+    m_pTextWindow->Edit()->setReadOnly(false);
     m_bTextLoaded = 1;
+    m_bLoadedTextRest = 1;
     AdoptActiveDocumentSound();
     return true;
 }

@@ -313,6 +313,8 @@ public:
     // "Lock" (1480): the text becomes read-only; locking a modified text asks whether to save it.
     void OnLockText(bool locked);
     std::function<QString(bool save, const QString& filter)> m_chooseFile;
+    // The name the text save dialog proposed last.
+    QString m_strSuggestedTextFile;
 
     // "Annotate" (2037): the layers holding segments get one category layer per ticked column, from
     // the page's lexicon (a file dialog asks for one when none is held, or with Ctrl). "List" (2039):
@@ -372,6 +374,14 @@ public:
 
     QString m_strTimeStamp; // the "<TimeStamp>" value of the text file last loaded
     int m_bTextLoaded = 0;  // a text file has been loaded into the window
+    // The window holds a loaded text whose rest is not aligned yet. Unlike m_bTextLoaded, which every
+    // page entry clears, it lasts until the text is built from the layers with nothing left over,
+    // or another document or sound takes the window: the rest of the user's text then survives a
+    // visit to another page.
+    int m_bLoadedTextRest = 0;
+    // The text made again from the layers; with a loaded text whose rest is not aligned yet, that
+    // rest (what follows the window's last separator) stays after it.
+    void RegenerateKeepingLoadedRest();
 
     // Control ids of the page (objects named "IDC_<id>").
     enum : int {
@@ -596,6 +606,7 @@ public:
         uint64_t seenLayers = 0;
         bool layersSeen = false;
         QString timeStamp;
+        int loadedTextRest = 0;
     };
     void FollowActiveDocument();
     // The alignment of the document in front changed since its data file was saved: set by the

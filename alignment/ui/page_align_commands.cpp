@@ -451,7 +451,7 @@ void CPageAlign::RegenerateTextKeepingTail(int mode)
     if (m_bTextEditable == 0 && !m_pTextWindow->Text().trimmed().isEmpty())
         return;
     m_bRegenerateInPlace = mode;
-    const QString source = m_bTextLoaded ? m_pTextWindow->Text() : QString();
+    const QString source = (m_bTextLoaded || m_bLoadedTextRest) ? m_pTextWindow->Text() : QString();
     // The text of the last segment of the layers that take part: the tail is what follows it.
     QString last;
     for (int L = 0; L < kLayerCount; ++L) {
@@ -464,6 +464,7 @@ void CPageAlign::RegenerateTextKeepingTail(int mode)
     m_pTextWindow->SetText(m_pTextWindow->Text() + tail);
     RereadAlignedText();
     m_pTextWindow->SetCaret(0);
+    m_bLoadedTextRest = tail.trimmed().isEmpty() ? 0 : 1;
 }
 
 void CPageAlign::ShowTextWindowAndRegenerate()
@@ -783,14 +784,17 @@ void CPageAlign::OnSaveAlignmentDataFile(bool shiftHeld)
 void CPageAlign::OnSaveTextFile()
 {
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
-    QString suggested = doc ? doc->m_strTextFilePath : QString();
-    if (suggested.isEmpty() && doc && !doc->m_strSoundPath.isEmpty()) {
-        const QFileInfo sound(doc->m_strSoundPath);
-        suggested = sound.dir().filePath(sound.completeBaseName() + QStringLiteral(".txt"));
-    }
-    const QString filter = QStringLiteral("Text Files (*.txt);;Rich Text Files (*.rtf)");
-    const QString path =
-        m_chooseFile ? m_chooseFile(true, filter) : QFileDialog::getSaveFileName(this, QString(), suggested, filter);
+    // The dialog proposes the window's sound-file path with its last four characters (".wav")
+    // replaced by ".rtf"; nothing when the window names no sound.
+    QString sound;
+    if (CSplitFrame* split = GetActiveSplitFrame())
+        sound = split->m_strSoundFileName;
+    if (CMainFrame* frame = GetMainFrame(); sound.isEmpty() && frame)
+        sound = frame->m_strSoundFileName;
+    m_strSuggestedTextFile = sound.isEmpty() ? QString() : sound.left(std::max<qsizetype>(0, sound.size() - 4)) + QStringLiteral(".rtf");
+    const QString filter = QStringLiteral("RTF Files (*.rtf);;Text Files (*.txt);;All Files (*.*)");
+    const QString path = m_chooseFile ? m_chooseFile(true, filter)
+                                      : QFileDialog::getSaveFileName(this, QString(), m_strSuggestedTextFile, filter);
     if (path.isEmpty())
         return;
     // The file and the window get the text without its separators.

@@ -85,6 +85,7 @@ void CPageAlign::ParkDocumentState(const CQuavelonDoc* doc)
     state->seenLayers = m_nSeenLayers;
     state->layersSeen = m_bLayersSeen;
     state->timeStamp = m_strTimeStamp;
+    state->loadedTextRest = m_bLoadedTextRest;
 }
 
 void CPageAlign::RestoreDocumentState(const ALIGNDOCUMENT& state)
@@ -101,6 +102,7 @@ void CPageAlign::RestoreDocumentState(const ALIGNDOCUMENT& state)
     m_nSeenLayers = state.seenLayers;
     m_bLayersSeen = state.layersSeen;
     m_strTimeStamp = state.timeStamp;
+    m_bLoadedTextRest = state.loadedTextRest;
     if (m_pTextWindow) {
         m_pTextWindow->SetText(state.windowText);
         m_pTextWindow->Edit()->document()->setModified(state.windowModified);
@@ -126,6 +128,7 @@ void CPageAlign::StartDocumentState(CQuavelonDoc* doc)
     m_bLayersSeen = false;
     m_strTimeStamp.clear();
     m_bTextLoaded = 0;
+    m_bLoadedTextRest = 0;
     m_bTextPrepared = 0;
     if (ALIGNDOCUMENT* state = DocumentState(doc)) {
         *state = ALIGNDOCUMENT();

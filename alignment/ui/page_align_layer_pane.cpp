@@ -6,7 +6,7 @@
 void CPageAlign::RegenerateShownAlignedText()
 {
     if (m_pTextWindow && m_bTextWindowShown)
-        RegenerateAlignedText();
+        RegenerateKeepingLoadedRest();
 }
 
 void CPageAlign::ResetTextCaret()

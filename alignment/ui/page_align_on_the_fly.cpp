@@ -140,6 +140,10 @@ void CPageAlign::OnClear()
         m_nOnTheFlyCount = 0;
         OnTheFlyStep(0);
     }
+    // The text window's "Rank" box goes off: the segment numbers are gone from the text.
+    if (m_pTextWindow)
+        m_pTextWindow->ClearRankBox();
+    m_bRank = 0;
     m_bLabelExisting = 0;
     m_nLabelCounter = 0;
 }

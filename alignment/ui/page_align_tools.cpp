@@ -370,7 +370,8 @@ bool CPageAlign::SegmentAndTranscribe()
     }
     if (stretches.empty()) {
         qv::QvMessageBox(
-            QStringLiteral("No speech stretch was found between two pauses: nothing to transcribe."),
+            QStringLiteral("No stretch of speech was found (Pause (ms) sets the shortest pause between two): "
+                           "nothing to transcribe."),
             qv::MB_OK | qv::MB_ICONINFORMATION);
         return false;
     }

@@ -151,19 +151,45 @@ void CPageAlign::OnAlignTextBySynthesis()
         std::vector<std::pair<uint32_t, uint32_t>> speech =
             SpeechSegmentsOfLayer(audio.LayerTables[layer], rate, begin, end);
         const bool fromLayer = !speech.empty();
-        if (!fromLayer && end > begin) {
-            CPauseData steps;
-            ClassifyPauseFrames(steps, audio, nullptr, 20, int(begin), int(end), m_nPauseSigma, m_nPauseIntensity);
+        // The stretches of speech around the pauses of at least pauseMs, as Auto segment finds them,
+        // from one classification of the range.
+        CPauseData steps;
+        bool classified = false;
+        const auto stretchesAt = [&](int pauseMs) {
+            if (!classified && end > begin) {
+                ClassifyPauseFrames(steps, audio, nullptr, 20, int(begin), int(end), m_nPauseSigma, m_nPauseIntensity);
+                classified = true;
+            }
+            std::vector<std::pair<uint32_t, uint32_t>> found;
             for (const auto& [s, e] : FindSpeechStretches(steps.frameTypes, rate, uint32_t(std::max(steps.step, 0)),
-                                                          m_nPauseDurationMs, m_nPausePercentage))
-                speech.push_back({begin + uint32_t(uint64_t(s) * rate / 1000),
-                                  std::min(end, begin + uint32_t(uint64_t(e) * rate / 1000))});
-        }
+                                                          pauseMs, m_nPausePercentage))
+                found.push_back({begin + uint32_t(uint64_t(s) * rate / 1000),
+                                 std::min(end, begin + uint32_t(uint64_t(e) * rate / 1000))});
+            return found;
+        };
+        if (!fromLayer && end > begin)
+            speech = stretchesAt(m_nPauseDurationMs);
         const double longest = TTSALIGNSETTINGS().maxSegmentSeconds;
+        // Each span is aligned on its own and none may last longer than the alignment takes: a text
+        // whose spans would stop the run at a long one is refused before anything is touched.
+        const auto fits = [&](const std::vector<TTSTEXTSPAN>& spans) {
+            if (spans.empty())
+                return false;
+            for (const TTSTEXTSPAN& span : spans)
+                if (span.end > span.begin && double(span.end - span.begin) > longest * rate)
+                    return false;
+            return true;
+        };
         request.spans = SpansForTypedText(text, speech, begin, end, rate, longest);
-        if (request.spans.empty()) {
-            // Refused before anything is asked or a layer is touched.
+        if (!fits(request.spans)) {
+            // Refused before anything is asked or a layer is touched, with the reason and a way that
+            // works on this sound: the Pause (ms) value, when one exists, that cuts the sound into one
+            // stretch of speech per line, none longer than the limit.
             const qsizetype lines = TypedTextSegments(text, 0).size();
+            int pauseThatFits = 0;
+            for (int ms = 100; ms <= 3000 && pauseThatFits == 0; ms += 50)
+                if (fits(SpansForTypedText(text, stretchesAt(ms), begin, end, rate, longest)))
+                    pauseThatFits = ms;
             const QString where =
                 fromLayer ? QStringLiteral("layer %1, the text layer, holds %2 speech segments")
                                 .arg(layer + 1)
@@ -172,15 +198,26 @@ void CPageAlign::OnAlignTextBySynthesis()
                                            "(Pause (ms))")
                                 .arg(speech.size())
                                 .arg(m_nPauseDurationMs);
+            QString way;
+            if (pauseThatFits > 0)
+                way = (fromLayer ? QStringLiteral("Choose an empty layer as the text layer, so that the text is "
+                                                  "cut at the pauses of the sound, and set ")
+                                 : QStringLiteral("Set "))
+                      + QStringLiteral("Pause (ms) to %1: the sound then holds one stretch of speech per line. "
+                                       "Then run Align text again.")
+                            .arg(pauseThatFits);
+            else
+                way = QStringLiteral("Type one line per speech segment, or put one speech segment per line on a "
+                                     "layer and choose it as the text layer (Auto segment cuts the sound at the "
+                                     "same pauses).");
             qv::QvMessageBox(
                 QStringLiteral("The text cannot be aligned: it has %1 lines and %2%3.\n"
                                "Each line of the text is aligned with one speech segment, in order, and a text "
-                               "with at most %4 s of speech at a time. Type one line per speech segment, or "
-                               "cut the sound into speech segments on a layer (Auto segment puts them on "
-                               "layer 1) and choose it as the text layer. The layers are unchanged.")
+                               "with at most %4 s of speech at a time. %5 The layers are unchanged.")
                     .arg(lines)
                     .arg(where, selection ? QStringLiteral(" in the selection") : QString())
-                    .arg(longest),
+                    .arg(longest)
+                    .arg(way),
                 qv::MB_OK | qv::MB_ICONWARNING);
             return;
         }

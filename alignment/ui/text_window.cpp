@@ -329,6 +329,16 @@ void CAlignDialog::resizeEvent(QResizeEvent* event)
     RecordRectangles();
 }
 
+void CAlignDialog::ClearRankBox()
+{
+    if (auto* rank = findChild<QCheckBox*>(QStringLiteral("IDC_%1").arg(IDC_RANK))) {
+        const QSignalBlocker block(rank);
+        rank->setChecked(false);
+    }
+    m_bRank = 0;
+    m_edit->viewport()->update();
+}
+
 void CAlignDialog::FollowFrame(const QRect& frame)
 {
     if (m_rcWindow.isNull() || m_rcFrame.isNull())

@@ -76,6 +76,9 @@ public:
     int m_bTrack = 1;
     int m_bList = 0;
     int m_bRank = 0;
+    // Unticks "Rank" without sending RankChanged: the text is left as it is (Clear has already
+    // taken the segment numbers out of it).
+    void ClearRankBox();
     int m_bHitFound = 0;
     bool m_bPlayHit = false; // "?" asks for the hit to be played
     // Free matching: contexts and key need no word boundary (the Tables page's setting).

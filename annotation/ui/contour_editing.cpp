@@ -219,12 +219,18 @@ void CPageAnnotation::DeleteLastContour(CQuavelonView& view)
     CQuavelonDoc* doc = view.GetDocument();
     if (!doc)
         return;
-    // Abandoning the item being drawn is no edit of the document: the undo copy stays the one of the
-    // user's last edit and the modified mark stays as it was.
+    // Abandoning the item being drawn takes no undo copy: the undo copy stays the one of the user's
+    // last edit. The item goes; the items closed with B before it stay, and they are new in the
+    // document, which is then marked modified so that closing the window asks about them. An item
+    // begun with B and dropped at once (no later B) leaves the modified mark as it was.
     auto& items = doc->m_audio.m_contours;
-    if (!items.empty())
+    bool earlierPartsStay = false;
+    if (!items.empty()) {
+        // Every item after the first of a B-drawn contour is made by a later B and has Start 0.
+        earlierPartsStay = items.back().Start == 0 && items.size() > 1;
         items.pop_back();
-    ContoursChanged(doc, &view, false);
+    }
+    ContoursChanged(doc, &view, earlierPartsStay);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -253,7 +259,8 @@ int CPageAnnotation::CreateContour(CQuavelonView& view, bool ctrl)
                 return c ? c->ColumnFZero : 0;
             },
             10, s, e, vs, ve);
-    // No usable Fo at an end: nothing is made and the undo copy stays the user's.
+    // No usable Fo at an end: nothing is made, and the undo copy is not taken, so that Undo still
+    // brings back what the user's last edit changed.
     if (vs <= 50 || ve <= 50)
         return 50;
     SEGMENTITEM item = NewContourItem(s, e, vs, ve);

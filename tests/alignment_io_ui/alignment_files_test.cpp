@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
@@ -509,7 +510,16 @@ TEST_F(AlignmentFiles, ALoadedTextNamesTheLayersAfterItsGroupHeaders)
     const QString text = Path(QStringLiteral("talk.txt"));
     WriteBytes(text, "\xEF\xBB\xBF\n\n*Spk:  hello there$ \n\n*Int:  yes$ \n\n*Spk:  again$ ");
     QString path = text;
+    // A locked text: the text read (as the alignment file's reader reads it) is unlocked.
+    auto* lock = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1480"));
+    ASSERT_NE(lock, nullptr);
+    if (!lock->isChecked())
+        lock->click();
+    ASSERT_EQ(m_align->m_bTextEditable, 0);
     ASSERT_TRUE(m_align->LoadTextFileMaybeEnciphered(path)) << Logged().toStdString();
+    EXPECT_FALSE(lock->isChecked());
+    EXPECT_EQ(m_align->m_bTextEditable, 1);
+    EXPECT_FALSE(m_align->m_pTextWindow->Edit()->isReadOnly());
     EXPECT_EQ(Layers().m_layerNames[0], QStringLiteral("Spk"));
     EXPECT_EQ(Layers().m_layerShortNames[0], QStringLiteral("Spk"));
     EXPECT_EQ(Layers().m_layerKeys[1], QStringLiteral("Int"));

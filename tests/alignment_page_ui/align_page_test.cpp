@@ -23,6 +23,9 @@
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTimer>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QFile>
@@ -41,11 +44,15 @@
 #include "platform/long_operation.h"
 #include "app/media_loading.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/page_sheet.h"
+#include "layers/ui/page_color_layer.h"
+#include "app/ui/setup_sheet.h"
 #include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
 #include "platform/profile.h"
 #include "platform/speech_voices.h"
 #include "audio_io/ui/page_play.h"
+#include "datafiles/file_cipher.h"
 #include "datafiles/ui/page_transfer.h"
 #include "platform/excel_dispatch.h"
 #include "platform/rtf_store.h"
@@ -678,6 +685,24 @@ TEST_F(AlignPage, ClearKeepsTheLayersForUndo)
     EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), before.GetSize());
 }
 
+// Rank (1768) ticked, then Clear (1265): the numbers leave the text and the box is unticked with them.
+TEST_F(AlignPage, ClearUnticksTheNumberingBox)
+{
+    ThreeWords();
+    auto* rank = m_align->m_pTextWindow->findChild<QAbstractButton*>(QStringLiteral("IDC_1768"));
+    ASSERT_NE(rank, nullptr);
+    rank->click();
+    ASSERT_TRUE(rank->isChecked());
+    ASSERT_TRUE(m_align->m_pTextWindow->Text().contains(QStringLiteral("[2]")));
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1265"))->click();
+    EXPECT_FALSE(m_align->m_pTextWindow->Text().contains(QStringLiteral("[2]")))
+        << m_align->m_pTextWindow->Text().toStdString();
+    EXPECT_FALSE(rank->isChecked());
+    EXPECT_EQ(m_align->m_pTextWindow->m_bRank, 0);
+    EXPECT_FALSE(m_align->SegmentNumbersShown());
+    EXPECT_EQ(m_align->m_bLabelExisting, 0);
+}
+
 TEST_F(AlignPage, OneClickClosesTheWordsSinceTheLastSeparator)
 {
     m_align->m_pTextWindow->SetText(QStringLiteral("one$ two$ three four"));
@@ -911,9 +936,9 @@ TEST_F(AlignPage, GenerateTextAsksBeforeErasingCommentsAndKeepsTheUnalignedTail)
     const QString built = m_align->m_pTextWindow->Text();
     EXPECT_FALSE(built.contains(QStringLiteral("noise")));
     EXPECT_TRUE(built.contains(QStringLiteral("three$")));
-    // A loaded text keeps what follows its last aligned word; a typed one (the page entered again
-    // since the load) keeps nothing.
-    for (int loaded : {1, 0}) {
+    // A text typed in the window (no text file loaded) keeps nothing after its last aligned word; a
+    // loaded text keeps what follows it.
+    for (int loaded : {0, 1}) {
         SCOPED_TRACE(loaded);
         if (loaded) {
             ASSERT_NO_FATAL_FAILURE(OfferTextFile("five.txt", "one two three four five"));
@@ -1584,6 +1609,43 @@ TEST_F(AlignPage, SegmentingWithoutARecogniserChangesNothingAndSaysWhatIsMissing
     EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
 }
 
+// Auto segment (1952), then a text loaded (1257) to be aligned, then Edit > "Undo segment edit": the
+// layers go back to before the segmentation and the loaded text stays in the window.
+TEST_F(AlignPage, UndoingAutoSegmentKeepsATextLoadedAfterIt)
+{
+    OpenBursts();
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    Doc().m_audio.ClearAllLayers();
+    m_align->m_pTextWindow->SetText(QString());
+    m_align->m_strRecogniserCommand = QStringLiteral("python3 ") + kRecogniserTools + QStringLiteral("/fake_recogniser.py");
+    qputenv("FAKE_RECOGNISER", "ok");
+    qv::MessageLog::Clear();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1952"))->click();
+    qunsetenv("FAKE_RECOGNISER");
+    ASSERT_FALSE(Doc().m_audio.LayerTables[0].IsEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    const QString in = QDir(m_dir).filePath(QStringLiteral("after.txt"));
+    {
+        QFile file(in);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("hello there my friends");
+    }
+    m_align->m_chooseFile = [&](bool, const QString&) { return in; };
+    qv::MessageLog::Clear();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+    ASSERT_TRUE(m_align->m_pTextWindow->Text().startsWith(QStringLiteral("hello there my friends")))
+        << qv::MessageLog::Messages().join(u'|').toStdString();
+    auto* undo = m_frame->findChild<QAction*>(QStringLiteral("ID_3135"));
+    ASSERT_NE(undo, nullptr);
+    undo->trigger();
+    QApplication::processEvents();
+    for (int L = 0; L < kLayerCount; ++L)
+        EXPECT_TRUE(Doc().m_audio.LayerTables[L].IsEmpty()) << "layer " << L + 1;
+    EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), QStringLiteral("hello there my friends"));
+    EXPECT_EQ(g_AlignedText.simplified(), QStringLiteral("hello there my friends"));
+}
+
 // The text window's character height goes to the profile as the user left it, and the window made
 // again for the other text direction keeps it.
 TEST_F(AlignPage, CharacterHeightIsKeptInTheProfileAndByANewWindow)
@@ -1677,8 +1739,8 @@ TEST_F(AlignPage, TranscribeCaptionAndModelNumberFollowTheirControls)
 
 
 // "Auto segment" on an empty layer 1: the pauses come from the steps labelled by their spectral
-// spread and intensity, and the speech between two pauses is transcribed stretch by stretch (none
-// before the first pause or after the last). With text in the window the erase warning is asked; No
+// spread and intensity, and the speech between two pauses, before the first and after the last is
+// transcribed stretch by stretch. With text in the window the erase warning is asked; No
 // still runs. Afterwards the page is in Align mode, its radios, check 1493 and flag agreeing, and
 // every layer is a text layer shown in the rows. A second run, after the Transcribe radio,
 // transcribes layer 1's segments and leaves check 1493 and the flag agreeing too.
@@ -1718,11 +1780,12 @@ TEST_F(AlignPage, AutoSegmentCutsAtThePausesAndEndsInAlignMode)
     qunsetenv("FAKE_RECOGNISER");
     ASSERT_FALSE(qv::MessageLog::Messages().isEmpty());
     EXPECT_EQ(qv::MessageLog::Messages()[0], QStringLiteral("Warning! All trancriptions on Layer 1 will be erased!"));
-    // Two stretches between the three pauses: each transcribed once into layer 1.
+    // Two stretches between the three pauses, the tone before the first and the one after the last:
+    // each transcribed once into layer 1.
     int bonjour = 0;
     for (const TABLEITEM& item : Doc().m_audio.LayerTables[0])
         bonjour += item.text == u"bonjour" ? 1 : 0;
-    EXPECT_EQ(bonjour, 2) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(bonjour, 4) << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_EQ(m_align->m_nTextMode, 1);
     EXPECT_EQ(m_align->m_bOnTheFly, 0);
     EXPECT_FALSE(box->isChecked());
@@ -1767,7 +1830,8 @@ TEST_F(AlignPage, AutoSegmentCutsAtThePausesAndEndsInAlignMode)
     EXPECT_TRUE(box->isChecked());
 }
 
-// Auto segment over five stretches: the status bar names the stretch being transcribed while the
+// Auto segment over seven stretches (five between the pauses, the tones before the first pause and
+// after the last): the status bar names the stretch being transcribed while the
 // recogniser runs and is cleared afterwards; so does Segment, which transcribes the whole sound. Escape, or a turn to the Tables page with its toolbar
 // button, pressed while the second stretch runs, ends the run after it: the two stretches done are
 // kept and a message says where it stopped. A turn to another page stays on that page.
@@ -1852,10 +1916,10 @@ TEST_F(AlignPage, AutoSegmentShowsItsProgressAndSaysWhereAStopEndedIt)
         qunsetenv("FAKE_RECOGNISER");
 
         const bool stops = stop != None && stop != ToolbarStop;
-        const int expected = stops ? 2 : 5;
+        const int expected = stops ? 2 : 7;
         QStringList progress;
         for (int k = 1; k <= expected; ++k)
-            progress << QStringLiteral("Transcribing stretch %1 of 5... Press Escape to stop.").arg(k);
+            progress << QStringLiteral("Transcribing stretch %1 of 7... Press Escape to stop.").arg(k);
         // The first stretch's text is seen before the second starts; the last one's is gone by the
         // time events pass again, unless a stop came while it ran.
         for (int k = 0; k < std::min(expected, 2); ++k)
@@ -1871,7 +1935,7 @@ TEST_F(AlignPage, AutoSegmentShowsItsProgressAndSaysWhereAStopEndedIt)
             EXPECT_TRUE(stopMessages.isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
         } else {
             ASSERT_EQ(stopMessages.size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
-            EXPECT_TRUE(stopMessages[0].startsWith(QStringLiteral("Transcription stopped after 2 of 5 stretches.")));
+            EXPECT_TRUE(stopMessages[0].startsWith(QStringLiteral("Transcription stopped after 2 of 7 stretches.")));
         }
         // The page shown is the page the sheet and the toolbar's last click name.
         QApplication::processEvents();
@@ -2125,6 +2189,170 @@ TEST_F(AlignPage, SavingTheTextWithoutLayersStripsTheWindowAndNamesIt)
     EXPECT_EQ(m_align->m_pTextWindow->windowTitle(), out);
     EXPECT_EQ(Doc().m_strTextFilePath, out);
     EXPECT_FALSE(m_align->m_pTextWindow->Edit()->document()->isModified());
+}
+
+// A loaded text, its first words closed by a click while the sound plays in Transcribe mode, then a
+// visit to the Play page and back through the sheet's tabs: Generate (1272) and the layer page's
+// "-> Align" (1811) build the aligned part from the layers and keep the rest of the loaded text after
+// it.
+TEST_F(AlignPage, TheRestOfALoadedTextSurvivesAVisitToAnotherPage)
+{
+    const QString in = QDir(m_dir).filePath(QStringLiteral("rest.txt"));
+    {
+        QFile file(in);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("one two three four five");
+    }
+    QTabBar* tabs = m_frame->GetSheet()->TabControl()->tabBar();
+    const auto tab = [&](int page) {
+        const QPointF point(tabs->tabRect(page).center());
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, point, tabs->mapToGlobal(point), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(tabs, &click);
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(m_frame->GetActivePageIndex(), page);
+    };
+    for (const int command : {1272, 1811}) {
+        SCOPED_TRACE(command);
+        Doc().m_audio.ClearAllLayers();
+        m_align->m_chooseFile = [&](bool, const QString&) { return in; };
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+        CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+        ASSERT_TRUE(edit->toPlainText().startsWith(QStringLiteral("one two three four five")));
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CPageAlign::IDC_MODE_TRANSCRIBE))->click();
+        int clicks = 0;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (clicks > 0 || View().m_nPlayCursor < 4000)
+                return;
+            ++clicks;
+            QTextCursor at(edit->document());
+            at.setPosition(int(edit->toPlainText().indexOf(QStringLiteral("two"))) + 1);
+            const QPointF point(edit->cursorRect(at).center());
+            QMouseEvent release(QEvent::MouseButtonRelease, point, edit->viewport()->mapToGlobal(point),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(edit->viewport(), &release);
+        });
+        watch.start();
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1261"))->click();
+        watch.stop();
+        ASSERT_EQ(clicks, 1);
+        int segments = 0;
+        for (int L = 0; L < kLayerCount; ++L)
+            segments += Doc().m_audio.LayerTables[L].GetSize();
+        ASSERT_EQ(segments, 1) << edit->toPlainText().toStdString();
+        tab(PAGE_PLAY);
+        tab(PAGE_ALIGN);
+        qv::MessageLog::Clear();
+        if (command == 1272) {
+            m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1272"))->click();
+        } else {
+            // A click in the label margin of layer 1's row shows the layer properties, with "-> Align".
+            QRect row;
+            Layers().GetLayerRowRect(0, row);
+            const QPointF margin(5, row.center().y());
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(type, margin, Layers().mapToGlobal(margin), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(&Layers(), &click);
+            }
+            CPageColorLayer* properties = CPageColorLayer::Live();
+            ASSERT_NE(properties, nullptr);
+            auto* toAlign = properties->findChild<QAbstractButton*>(QStringLiteral("IDC_1811"));
+            ASSERT_NE(toAlign, nullptr);
+            toAlign->click();
+        }
+        const QString shown = m_align->m_pTextWindow->Text();
+        EXPECT_TRUE(shown.contains(QStringLiteral("one two$"))) << shown.toStdString();
+        EXPECT_TRUE(shown.trimmed().endsWith(QStringLiteral("three four five"))) << shown.toStdString();
+        EXPECT_EQ(shown.count(QStringLiteral("three")), 1) << shown.toStdString();
+        tab(PAGE_ALIGN);
+    }
+}
+
+// Load (1257) of a text that cannot be opened names the cause; the window keeps its text.
+TEST_F(AlignPage, ATextThatCannotBeOpenedNamesTheCause)
+{
+    m_align->m_pTextWindow->SetText(QStringLiteral("kept as it is"));
+    const struct {
+        QString path;
+        const char* message;
+    } cases[] = {
+        {QDir(m_dir).filePath(QStringLiteral("missing.txt")), "The file could not be located!"},
+        {QDir(m_dir).filePath(QStringLiteral("no-such-folder/text.txt")), "All or part of the path is invalid!"},
+        {m_dir, "The file could not be accessed!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        m_align->m_chooseFile = [&](bool, const QString&) { return c.path; };
+        qv::MessageLog::Clear();
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+        EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(m_align->m_pTextWindow->Text(), QStringLiteral("kept as it is"));
+    }
+}
+
+// The save dialog proposes the sound's path with ".rtf" in place of its last four characters; a
+// name of another ending is refused with a message and leaves no file.
+TEST_F(AlignPage, SaveProposesTheSoundNameAsRtfAndRefusesOtherEndings)
+{
+    Doc().m_audio.ClearAllLayers();
+    m_align->m_pTextWindow->SetText(QStringLiteral("one two three"));
+    QString proposed;
+    const QString doc = QDir(m_dir).filePath(QStringLiteral("words.doc"));
+    m_align->m_chooseFile = [&](bool save, const QString&) {
+        EXPECT_TRUE(save);
+        proposed = m_align->m_strSuggestedTextFile;
+        return doc;
+    };
+    qv::MessageLog::Clear();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1264"))->click();
+    EXPECT_EQ(proposed, QDir(m_dir).filePath(QStringLiteral("words.rtf")));
+    EXPECT_FALSE(QFile::exists(doc));
+    EXPECT_EQ(qv::MessageLog::Messages().size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), QStringLiteral("one two three"));
+}
+
+// With "Crypted" ticked on the Load/Save page, Load (1257) reads the enciphered file of the chosen
+// name from the Load/Save page's folder, deciphered; the deciphered copy is removed.
+TEST_F(AlignPage, AnEncipheredTextIsReadFromTheLoadSaveFolder)
+{
+    const QString plainFolder = QDir(m_dir).filePath(QStringLiteral("plain"));
+    const QString cipherFolder = QDir(m_dir).filePath(QStringLiteral("enciphered"));
+    ASSERT_TRUE(QDir().mkpath(plainFolder));
+    ASSERT_TRUE(QDir().mkpath(cipherFolder));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const QString chosen = QDir(plainFolder).filePath(QStringLiteral("talk.txt"));
+    write(chosen, "the chosen file");
+    const QString clear = QDir(m_dir).filePath(QStringLiteral("clear.txt"));
+    write(clear, "the text kept enciphered");
+    const QString kept = QDir(cipherFolder).filePath(QStringLiteral("talk.txt"));
+    ASSERT_EQ(qv::EncryptFile(clear, kept, qv::FileCipherPassword()), 1);
+    // The Load/Save page's folder is the one of the file it handled last.
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    transfer->SetCurrentFileNames(QDir(cipherFolder).filePath(QStringLiteral("talk.qv2")));
+    m_frame->SetActivePage(PAGE_TRANSFER);
+    auto* crypted = transfer->findChild<QCheckBox*>(QStringLiteral("IDC_1657"));
+    ASSERT_NE(crypted, nullptr);
+    if (!crypted->isChecked())
+        crypted->click();
+    ASSERT_EQ(transfer->m_bCrypted, 1);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    m_align->m_chooseFile = [&](bool, const QString&) { return chosen; };
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+    crypted->click();
+    EXPECT_EQ(transfer->m_bCrypted, 0);
+    EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), QStringLiteral("the text kept enciphered"))
+        << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(Doc().m_strTextFilePath, kept);
 }
 
 // Transcribing on the fly under headers of any length: a translation names its layer "D-NL", a
@@ -2909,6 +3137,146 @@ TEST_F(AlignPage, AlignTextCutsATypedTextIntoTheSpeechSegments)
         // The typed text is the user's: it is still in the window.
         EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), QString(way.text).simplified());
     }
+}
+
+// A recording as a new user makes it: six sentences read one after the other with the ordinary
+// pauses between sentences (0.3 to 0.5 s), no silence before the first or after the last, about a
+// minute long, and its text typed one sentence per line. A Pause (ms) that cuts the sound into more
+// or fewer stretches than lines gets a refusal naming the Pause (ms) value that works; with that
+// value typed into Pause (ms), Align text puts each sentence on the sentence layer within its own
+// speech, first and last included.
+TEST_F(AlignPage, AlignTextOnSentencesWithOrdinaryPausesFollowsTheRefusalsAdvice)
+{
+    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+    int voice = -1;
+    for (size_t i = 0; i < voices.size() && voice < 0; ++i)
+        if (voices[i].language == QLatin1String("en-us"))
+            voice = int(i);
+    ASSERT_GE(voice, 0) << "no en-us voice";
+    const QStringList sentences = {
+        QStringLiteral("The old man walked slowly down the long and dusty road to the small village near the "
+                       "river where his sister lived with her husband and their three young children in a house "
+                       "by the mill."),
+        QStringLiteral("A young girl sat on the wooden bench in the garden and read her favourite book in the "
+                       "warm afternoon sun while her little brother played with a red ball on the grass beside "
+                       "her."),
+        QStringLiteral("Many people came to the busy market early in the morning to buy fresh bread, cheese "
+                       "and fruit for the week, and the sellers called out their prices from behind their "
+                       "colourful stalls."),
+        QStringLiteral("The children played happily in the green park near the school until their mothers "
+                       "called them home for a hot dinner, a warm bath and a long story before they went to "
+                       "bed."),
+        QStringLiteral("Heavy rain fell all night long and in the morning the narrow streets of the old town "
+                       "were full of water, so the shops stayed closed and nobody went to work until the "
+                       "afternoon."),
+        QStringLiteral("In the evening the whole family gathered around the kitchen table and talked quietly "
+                       "about the long day, the weather, the garden and the plans they had made for the coming "
+                       "summer.")};
+    const double pauses[] = {0.35, 0.45, 0.3, 0.5, 0.4};
+    std::vector<int16_t> samples;
+    uint32_t rate = 0;
+    std::vector<std::pair<double, double>> spans; // each sentence's sound, in seconds
+    for (qsizetype i = 0; i < sentences.size(); ++i) {
+        qv::SpeechOutput out;
+        QString error;
+        const qv::SpeechVoice& v = voices[size_t(voice)];
+        ASSERT_TRUE(qv::SpeakToMemory(v.identifier.isEmpty() ? v.name : v.identifier, sentences[i], 0, out, &error))
+            << error.toStdString();
+        rate = out.rate;
+        // The synthesiser's own silence around a sentence is cut: the pause is the one given.
+        size_t first = 0, last = out.samples.size();
+        while (first < last && std::abs(int(out.samples[first])) < 300)
+            ++first;
+        while (last > first && std::abs(int(out.samples[last - 1])) < 300)
+            --last;
+        if (i > 0)
+            samples.insert(samples.end(), size_t(pauses[i - 1] * rate), int16_t(0));
+        spans.push_back({double(samples.size()) / rate, double(samples.size() + last - first) / rate});
+        samples.insert(samples.end(), out.samples.begin() + qsizetype(first), out.samples.begin() + qsizetype(last));
+        ASSERT_LT(spans.back().second - spans.back().first, 9.5) << "a sentence fits the 10 s of a segment";
+    }
+    const double seconds = double(samples.size()) / rate;
+    ASSERT_GE(seconds, 50.0);
+    const QString path = QDir(m_dir).filePath(QStringLiteral("sentences.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), samples, int(rate), 1));
+    QString opened = path;
+    ASSERT_TRUE(Doc().OpenSoundByPath(opened));
+    Doc().m_audio.m_nLanguageIndex = voice;
+    m_frame->SetActivePage(PAGE_PLAY);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    QApplication::processEvents();
+    CLayerBank& layers = Doc().m_audio.LayerTables;
+    layers.RemoveAll();
+    m_align->m_pTextWindow->SetText(sentences.join(u'\n'));
+    auto* pause = m_align->findChild<QLineEdit*>(QStringLiteral("IDC_1956"));
+    auto* alignText = m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_3176"));
+    ASSERT_TRUE(pause && alignText);
+    const auto typePause = [&](int ms) {
+        pause->setFocus();
+        pause->selectAll();
+        TypeInto(pause, QString::number(ms));
+        ASSERT_EQ(m_align->m_nPauseDurationMs, ms);
+    };
+    // Pauses of 100 ms cut the sentences at the gaps inside them: more stretches than lines.
+    typePause(100);
+    qv::MessageLog::Clear();
+    alignText->click();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
+    const QString refusal = qv::MessageLog::Messages()[0];
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("The text cannot be aligned: it has 6 lines"))) << refusal.toStdString();
+    EXPECT_TRUE(layers[2].IsEmpty());
+    const QRegularExpressionMatch advice =
+        QRegularExpression(QStringLiteral("Set Pause \\(ms\\) to (\\d+)")).match(refusal);
+    ASSERT_TRUE(advice.hasMatch()) << refusal.toStdString();
+    const int advised = advice.captured(1).toInt();
+    // The advice is a pause length: shorter than the shortest pause between the sentences.
+    EXPECT_LE(advised, 300);
+    typePause(advised);
+    qv::MessageLog::Clear();
+    alignText->click();
+    for (const QString& m : qv::MessageLog::Messages())
+        EXPECT_FALSE(m.contains(QStringLiteral("too long")) || m.startsWith(QStringLiteral("The text cannot")))
+            << m.toStdString();
+    // Every word of the text is on the word layer (layer 2), in order, inside its own sentence: each
+    // line went to its own stretch of speech, the first and the last included.
+    QStringList words;
+    std::vector<double> starts;
+    for (const TABLEITEM& item : layers[1])
+        if (item.text != u"_") {
+            words << item.text;
+            starts.push_back(ReadTimeText(item.start));
+        }
+    QStringList expected;
+    std::vector<size_t> sentenceOf;
+    for (qsizetype i = 0; i < sentences.size(); ++i)
+        for (const QString& word : QString(sentences[i]).remove(u'.').remove(u',').split(u' ', Qt::SkipEmptyParts)) {
+            expected << word;
+            sentenceOf.push_back(size_t(i));
+        }
+    // A unit the alignment maps onto fewer than 50 samples is left out: the words found are the
+    // text's in order, with at most two of them missing, and each lies within its own sentence.
+    qsizetype next = 0;
+    std::vector<size_t> sentenceOfFound;
+    for (const QString& word : words) {
+        while (next < expected.size() && expected[next] != word)
+            ++next;
+        ASSERT_LT(next, expected.size()) << "out of order: " << word.toStdString() << "\n"
+                                         << words.join(u' ').toStdString();
+        sentenceOfFound.push_back(sentenceOf[size_t(next)]);
+        ++next;
+    }
+    EXPECT_GE(words.size(), expected.size() - 2) << words.join(u' ').toStdString();
+    for (size_t i = 0; i < sentenceOfFound.size(); ++i) {
+        const auto& [s, e] = spans[sentenceOfFound[i]];
+        EXPECT_GE(starts[i], s - 0.3) << words[qsizetype(i)].toStdString();
+        EXPECT_LT(starts[i], e) << words[qsizetype(i)].toStdString();
+    }
+    // Every sentence has its words, the first and the last one included.
+    for (size_t k = 0; k < size_t(sentences.size()); ++k)
+        EXPECT_GE(std::count(sentenceOfFound.begin(), sentenceOfFound.end(), k), 15) << k;
+    EXPECT_FALSE(layers[2].IsEmpty()) << "the sentence layer";
+    // The typed text stays in the window.
+    EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), sentences.join(u' ').simplified());
 }
 
 // Escape during a long "Align text" (3176) stops it before the next segment: the segments aligned

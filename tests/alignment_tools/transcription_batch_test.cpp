@@ -36,7 +36,7 @@ std::vector<int32_t> Steps(std::initializer_list<std::pair<char, int>> runs)
     return out;
 }
 
-TEST(SpeechStretches, TheSpansBetweenTwoPausesOfTheClassifiedSteps)
+TEST(SpeechStretches, TheSpeechBetweenAndAroundThePausesOfTheClassifiedSteps)
 {
     using Spans = std::vector<std::pair<uint32_t, uint32_t>>;
     struct Case {
@@ -47,22 +47,29 @@ TEST(SpeechStretches, TheSpansBetweenTwoPausesOfTheClassifiedSteps)
     const Case cases[] = {
         // The opening pause (steps 0..19) ends when the window at step 18 holds 2 pause steps of 5:
         // (18 + 2) x 20 = 400 ms. The second starts at the window of step 38 (3 pause steps of 5):
-        // (38 + 2 + 2) x 20 = 840 ms.
-        {"two pauses", Steps({{'0', 20}, {'1', 20}, {'0', 20}, {'1', 20}}), Spans{{400, 840}}},
+        // (38 + 2 + 2) x 20 = 840 ms, and ends at the window of step 58: (58 + 2) x 20 = 1200 ms; the
+        // speech after it runs to the end of the range (80 steps, 1600 ms).
+        {"two pauses", Steps({{'0', 20}, {'1', 20}, {'0', 20}, {'1', 20}}), Spans{{400, 840}, {1200, 1600}}},
         {"three pauses", Steps({{'0', 20}, {'1', 20}, {'0', 20}, {'1', 20}, {'0', 20}, {'1', 20}}),
-         Spans{{400, 840}, {1200, 1640}}},
+         Spans{{400, 840}, {1200, 1640}, {2000, 2400}}},
         // Windows over a pause of c steps exceed the percentage only c / 2 + 1 times: no pause.
         {"pause of c steps", Steps({{'0', 20}, {'1', 20}, {'0', 5}, {'1', 20}, {'0', 20}, {'1', 20}}),
-         Spans{{400, 1340}}},
-        {"speech before the first and after the last pause", Steps({{'1', 20}, {'0', 20}, {'1', 20}}), Spans{}},
+         Spans{{400, 1340}, {1700, 2100}}},
+        // Speech from the range's start to the first pause (from (18 + 2 + 2) x 20 = 440 ms) and from
+        // the last pause's end ((38 + 2) x 20 = 800 ms) to the range's end.
+        {"speech before the first and after the last pause", Steps({{'1', 20}, {'0', 20}, {'1', 20}}),
+         Spans{{0, 440}, {800, 1200}}},
+        {"speech without a pause", Steps({{'1', 30}}), Spans{{0, 600}}},
+        {"silence only", Steps({{'0', 30}}), Spans{}},
         {"no step", {}, Spans{}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindSpeechStretches(c.steps, 16000, 320, 100, 50), c.expected) << c.what;
     // The percentage: with 80 %, the window of step 38 (60 %) opens no pause yet; that of step 39
-    // (80 %) is not above it either, the one of step 40 (100 %) is.
+    // (80 %) is not above it either, the one of step 40 (100 %) is. The pauses end at the windows of
+    // steps 16 and 56 (80 %).
     EXPECT_EQ(FindSpeechStretches(Steps({{'0', 20}, {'1', 20}, {'0', 20}, {'1', 20}}), 16000, 320, 100, 80),
-              (Spans{{360, 880}}));
+              (Spans{{360, 880}, {1160, 1600}}));
 }
 
 TEST(BatchFiles, SameExtensionAnyCaseAndTheSourceIsNeverAnOutput)

@@ -292,10 +292,50 @@ TEST_F(ContourPaneTest, FromTheSelectionWithC)
     Drag(X(22050), X(33075));
     const std::vector<SEGMENTITEM> undo = Undo();
     const std::vector<SEGMENTITEM> before = Contours();
-    EXPECT_EQ(m_page->CreateContour(View(), false), 50);
-    EXPECT_EQ(m_page->CreateContour(View(), true), 50);
+    ASSERT_TRUE(View().HasPaneSelection());
+    Key(Qt::Key_C);
+    EXPECT_EQ(Contours(), before);
+    EXPECT_EQ(Undo(), undo) << "C without Fo keeps the user's undo copy";
+    Drag(X(22050), X(33075));
+    Key(Qt::Key_C, Qt::ControlModifier); // the Fo as measured, no line fit
     EXPECT_EQ(Contours(), before);
     EXPECT_EQ(Undo(), undo);
+    // Undo still takes back the contour the user made last.
+    ClickButton(CPageAnnotation::IDC_UNDO);
+    EXPECT_TRUE(Contours().empty());
+}
+
+// B, a move, B (a turning point), a move, Escape: the part closed by the second B stays in the
+// document, which is marked modified, so closing the window asks about it.
+TEST_F(ContourPaneTest, EscapeAfterATurningPointKeepsTheClosedPartAsAChange)
+{
+    Contours().clear();
+    Undo().clear();
+    Doc().SetModifiedFlag(FALSE);
+    MoveTo(X(4410), 250);
+    const uint32_t begin = View().m_nCursorSample;
+    Key(Qt::Key_B);
+    MoveTo(X(11025), 200);
+    const uint32_t turn = View().m_nCursorSample;
+    Key(Qt::Key_B);
+    ASSERT_EQ(Contours().size(), 2u);
+    MoveTo(X(17640), 300);
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(View().Creating, 0);
+    ASSERT_EQ(Contours().size(), 1u) << "the last item goes, the first stays";
+    EXPECT_EQ(Contours()[0].Start, 1);
+    EXPECT_EQ(uint32_t(Contours()[0].StartSampleIndex), begin);
+    EXPECT_EQ(uint32_t(Contours()[0].EndSampleIndex), turn);
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_TRUE(Undo().empty()) << "abandoning takes no undo copy";
+    // Closing the window asks about the change; Cancel keeps the window and its contour.
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    EXPECT_FALSE(m_split->close());
+    EXPECT_TRUE(qv::MessageLog::Messages().join(u'|').contains(QStringLiteral("Do you want to save the changes?")))
+        << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(Contours().size(), 1u);
+    Doc().SetModifiedFlag(FALSE);
 }
 
 TEST_F(ContourPaneTest, SplitDragAndMergeWithTheMouse)
