@@ -496,3 +496,53 @@ TEST_F(SynthesisWindowsTest, PlayDrawsTheTargetCurvesOfItsOwnDocument)
     EXPECT_GT(columnsOnTarget(m_first).first, width * 9 / 10);
     EXPECT_EQ(columnsOnTarget(m_second).first, 0);
 }
+
+// The pane of the window in front shows in "Aver. F0" (1359) the mean of the voiced Fo of the columns
+// it drew, and the page keeps it as the centre of the Fo range transform its Play reads: a 200 Hz
+// vowel in one window and a 130 Hz vowel in the other, each window brought to the front in turn.
+TEST_F(SynthesisWindowsTest, AverageFoIsTheMeanFoOfTheVoiceInFront)
+{
+    const std::vector<testkit::Formant> formants{{700.0, 80.0}, {1200.0, 90.0}, {2600.0, 120.0}};
+    const auto vowel = [&](const char* name, double fo) {
+        const QString path = QDir(m_dir).filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Vowel(fo, formants, 1.5, 22050), 22050));
+        return path;
+    };
+    const QString high = vowel("vowel200.wav", 200.0), low = vowel("vowel130.wav", 130.0);
+    Activate(m_first);
+    OpenByMenu(high);
+    Activate(m_second);
+    OpenByMenu(low);
+    TileWindows();
+    Activate(m_first);
+    Enter();
+    auto* field = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1359"));
+    ASSERT_NE(field, nullptr);
+    RecordingResynthesis recorder;
+    struct Case {
+        CSplitFrame* frame;
+        int hz;
+    };
+    for (const Case c : {Case{m_first, 200}, Case{m_second, 130}, Case{m_first, 200}}) {
+        SCOPED_TRACE(c.hz);
+        Activate(c.frame);
+        CQuavelonView& view = *c.frame->GetAnalysisView();
+        view.grab();
+        // The window behind repaints too: the field keeps the mean of the one in front.
+        (c.frame == m_first ? m_second : m_first)->GetAnalysisView()->grab();
+        // The mean of the positive column values the pane drew.
+        int64_t sum = 0;
+        int count = 0;
+        for (int i = 1; i < view.Geometry().CurveWidth && size_t(i) < view.ScreenColumns().size(); ++i)
+            if (const int fo = view.ScreenColumns()[size_t(i)].ColumnFZero; fo > 0) {
+                sum += fo;
+                ++count;
+            }
+        ASSERT_GT(count, 0);
+        EXPECT_EQ(field->value(), int(sum / count));
+        EXPECT_NEAR(field->value(), c.hz, 4);
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+        EXPECT_EQ(recorder.played.document, &DocOf(c.frame));
+        EXPECT_EQ(recorder.played.fzeroCentre, field->value());
+    }
+}
