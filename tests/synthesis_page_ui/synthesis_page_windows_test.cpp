@@ -463,17 +463,22 @@ TEST_F(SynthesisWindowsTest, PlayDrawsTheTargetCurvesOfItsOwnDocument)
     Enter();
     m_page->SelectType(SEGMENT_FZERO);
     DrawGroup(m_first, {{4410, 300}, {22050, 300}});
-    m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1359"))->setValue(100); // "Aver. F0"
-    m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1361"))->setValue(50);  // "Range"
+    m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1361"))->setValue(50); // "Range"
+    // "Aver. F0" is the mean Fo the pane in front shows (its 180 Hz voice); the 300 Hz segments
+    // come half-way towards it.
+    m_first->GetAnalysisView()->grab();
+    const int centre = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1359"))->value();
+    EXPECT_NEAR(centre, 180, 4);
+    const int target = centre + (300 - centre) * 50 / 100;
 
-    // Columns of samples 8000 to 20000 with the Fo segments' colour on the 200 Hz row (+-1).
+    // Columns of samples 8000 to 20000 with the Fo segments' colour on the target's row (+-1).
     const QColor fzeroColour(0, 180, 180);
     const auto columnsOnTarget = [&](CSplitFrame* frame) {
         const QImage image = frame->GetAnalysisView()->grab().toImage();
         int found = 0;
-        const int x0 = At(frame, 8000, 200).x(), x1 = At(frame, 20000, 200).x();
+        const int x0 = At(frame, 8000, target).x(), x1 = At(frame, 20000, target).x();
         for (int x = x0; x <= x1; ++x) {
-            const int y = At(frame, 8000, 200).y();
+            const int y = At(frame, 8000, target).y();
             for (int dy = -1; dy <= 1; ++dy)
                 if (image.pixelColor(x, y + dy) == fzeroColour) {
                     ++found;
