@@ -969,6 +969,22 @@ TEST_F(PlayPageBlocksTest, CommandBoxLPlaysTheShownRange)
     const std::vector<uint16_t> heard(reinterpret_cast<const uint16_t*>(bytes.constData()),
                                       reinterpret_cast<const uint16_t*>(bytes.constData()) + (e - b));
     EXPECT_EQ(heard, SoundWords(b, e));
+
+    // "P" steps the lower pane's zoom bar one line up: fewer samples shown; "M" one line down, never
+    // fewer (the pane rounds the width to its sampling step, which can take a line back).
+    const auto type = [box](int key, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &up);
+        QApplication::processEvents();
+    };
+    const uint32_t shown = Layers().m_nShownWidth;
+    type(Qt::Key_P, QStringLiteral("P"));
+    const uint32_t zoomedIn = Layers().m_nShownWidth;
+    EXPECT_LT(zoomedIn, shown);
+    type(Qt::Key_M, QStringLiteral("M"));
+    EXPECT_GE(Layers().m_nShownWidth, zoomedIn);
 }
 
 // A Paste the sound buffer refuses (no selection in the analysis window; a block of another sampling
