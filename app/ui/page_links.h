@@ -92,6 +92,8 @@ public:
     virtual int Speed() const { return 100; }
     // Plays the selection at the slow speed (the Slow command).
     virtual void PlaySlowCommand() {}
+    // The page's Play button: the block chosen in its list, else the selection; the macro keeps the step.
+    virtual void PlayCommand() {}
     // The Edit menu's Cut and Paste while the page is in front: a block of sound is cut or pasted.
     virtual void CutBlockCommand() {}
     virtual void PasteBlockCommand() {}

@@ -16,6 +16,9 @@
 #include "app/media_loading.h"
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/link_registry.h"
+#include "app/ui/links/playback_link.h"
+#include "app/ui/links/synthe_link.h"
 #include "app/ui/page_links.h"
 #include "app/ui/riff_signal_import.h"
 #include "app/ui/split_frame.h"
@@ -69,57 +72,38 @@ void CQuavelonDoc::OnSynthesis()
     if (!GetMainFrame())
         return;
     // The first press brings the Synthesis page to the front; once it is there, the command plays
-    // the selection time-stretched at the Play page's speed, as that page's Synthe button does.
+    // the analysis pane's selection through resynthesis, as the page's own Play button does: with
+    // the page's parameter segments, its Fo range transform and its speed.
     if (ActivePageIndex() != PAGE_SYNTHE) {
         ShowPage(PAGE_SYNTHE);
         return;
     }
-    IPlayPageLink* play = PlayPageLink();
-    CQuavelonView* view = AnalysisView();
-    if (!play || !view)
+    if (m_audio.m_nValidFrames == 0)
         return;
-    // The analysis pane's selection, or the lower pane's when the analysis pane shows none; read
-    // without changing either.
-    int b = 0, e = 0;
-    if (view->HasPaneSelection()) {
-        if (!view->GetSelectionSamples(b, e))
-            return;
-    } else if (CWaveView* layer = LayerView()) {
-        b = int(layer->m_nSelectionBegin);
-        e = int(layer->m_nSelectionEnd);
-    } else {
-        return;
-    }
-    b = std::max(b, 0);
-    e = std::max(e, 0);
-    const uint32_t begin = uint32_t(std::min(b, e));
-    const uint32_t end = std::min(uint32_t(std::max(b, e)), m_audio.m_nValidFrames);
-    if (begin >= end)
-        return;
-    play->DisableSlowControls();
-    play->PlayDocumentRangeAtSpeed(this, begin, end, play->Speed());
-    play->EnableSlowControls();
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>())
+        synthe->PlaySynthesized(*this, {});
 }
 
 void CQuavelonDoc::ZoomOutStep()
 {
     if (!GetMainFrame())
         return;
-    // The View menu's step: the analysis pane zooms through the lower pane's zoom bar.
-    if (CQuavelonView* view = AnalysisView()) {
-        view->OnZoomOut();
+    // One line down on the lower pane's zoom bar: more samples shown.
+    if (CWaveView* layer = LayerView())
+        layer->ZoomByLine(-1);
+    if (CQuavelonView* view = AnalysisView())
         view->RefreshPane();
-    }
 }
 
 void CQuavelonDoc::ZoomInStep()
 {
     if (!GetMainFrame())
         return;
-    if (CQuavelonView* view = AnalysisView()) {
-        view->OnZoomIn();
+    // One line up on the lower pane's zoom bar: fewer samples shown.
+    if (CWaveView* layer = LayerView())
+        layer->ZoomByLine(1);
+    if (CQuavelonView* view = AnalysisView())
         view->RefreshPane();
-    }
 }
 
 void CQuavelonDoc::ScrollLeftStep()
@@ -146,7 +130,15 @@ void CQuavelonDoc::PlayDisplayedRange()
 {
     if (!GetMainFrame())
         return;
-    // The page is shown as after a play.
+    // The range the analysis pane shows, played with both cursors following; the Spectro page is
+    // in front again afterwards.
+    if (CQuavelonView* view = AnalysisView()) {
+        uint32_t begin = 0, end = 0;
+        view->GetDisplayRange(begin, end);
+        end = std::min(end, m_audio.m_nValidFrames);
+        if (IPlaybackLink* playback = Link<IPlaybackLink>(); playback && begin < end)
+            playback->PlayRange(this, begin, end);
+    }
     ShowPage(PAGE_SPECTRO);
 }
 

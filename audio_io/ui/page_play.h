@@ -36,7 +36,7 @@ public:
     // Lays out the block list (1456) and the controls below it for a page height.
     void LayoutControls(int height);
     // The Play button: plays the selected block or the selection, and records its macro step.
-    void PlayCommand();
+    void PlayCommand() override;
     // The cursor-position label (1224) during playback.
     void ShowCursorTime(const QString& time);
     QString CursorTimeText() const;

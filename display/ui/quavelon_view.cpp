@@ -11,7 +11,9 @@
 #include <algorithm>
 
 #include "app/ui/link_registry.h"
+#include "app/ui/active_panes.h"
 #include "app/ui/links/play_link.h"
+#include "app/ui/links/synthe_link.h"
 #include "app/ui/links/transfer_link.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/setup_page.h"
@@ -57,6 +59,19 @@ public:
         return qv::Profile::GetInt(QString::fromLatin1(section), QString::fromLatin1(key), defaultValue);
     }
 };
+
+// The mean of the voiced (positive) Fo of columns 1 .. width - 1; 0 when none is voiced.
+int MeanVoicedColumnFZero(const CScreenColumns& columns, int width)
+{
+    int64_t sum = 0;
+    int count = 0;
+    for (int i = 1; i < width && size_t(i) < columns.size(); ++i)
+        if (const int fo = columns[size_t(i)].ColumnFZero; fo > 0) {
+            sum += fo;
+            ++count;
+        }
+    return count ? int(sum / count) : 0;
+}
 } // namespace
 
 CAnalysisPane::CAnalysisPane(CQuavelonDoc* document, QWidget* parent) : CQuavelonView(document, parent)
@@ -875,6 +890,13 @@ void CAnalysisPane::paintEvent(QPaintEvent*)
     }
     m_geometry.ShownBegin = begin;
     m_geometry.ShownEnd = end;
+    // The frame drawer's columns give the Synthesis page's "Aver. F0" the mean Fo of the voice the
+    // window in front shows, so that the Fo range transform works around that voice's own mean.
+    if (FoPostProcessing == 1 && FZeroOn && m_bColumnsValid && !m_bRecordingDisplay &&
+        m_pDocument == GetActiveQuavelonDocNoCheck())
+        if (const int mean = MeanVoicedColumnFZero(m_columns, g.CurveWidth))
+            if (ISynthePageLink* synthe = Link<ISynthePageLink>())
+                synthe->ShowMeanFZero(mean);
 
     // The margin, the visible part of the curve image and the right strip; the scroll band is the
     // images' top rows under the scroll bar. The images are opaque: they are copied without blending.

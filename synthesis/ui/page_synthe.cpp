@@ -29,6 +29,7 @@
 #include "app/ui/links/screen_image_link.h"
 #include "app/ui/links/transfer_link.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/page_links.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
 #include "app/ui/wave_view.h"
@@ -176,6 +177,15 @@ void CPageSynthe::FZeroRange(int& centre, int& rangePercent) const
 {
     centre = m_nFZeroCentre;
     rangePercent = m_nFZeroRangePercent;
+}
+
+void CPageSynthe::ShowMeanFZero(int hz)
+{
+    // The field holds the centre within its own limits; the spin box's change keeps it.
+    const int centre = std::clamp(hz, 70, 500);
+    if (m_fzeroCentreEdit)
+        m_fzeroCentreEdit->setValue(centre);
+    m_nFZeroCentre = centre;
 }
 
 void CPageSynthe::PlaySynthesized(CQuavelonDoc& doc, const std::vector<SEGMENTITEM>& targets)
@@ -1104,12 +1114,15 @@ void CPageSynthe::OnStopPlayback()
 
 void CPageSynthe::OnPlayOriginal()
 {
-    ResynthesisService().Stop();
+    // The sound devices are closed, then the Play page's Play button runs: the block chosen in its
+    // list, else the selection, with its macro step.
     CQuavelonDoc* doc = Doc();
-    CQuavelonView* view = View();
-    if (!doc || !view)
+    IPlayPageLink* play = PlayPageLink();
+    if (!play)
         return;
-    view->PlayViewSelection();
+    if (doc)
+        play->CloseDocumentDevices(doc);
+    play->PlayCommand();
 }
 
 void CPageSynthe::OnSaveSynthesizedSpeech()

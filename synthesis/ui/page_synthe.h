@@ -244,7 +244,8 @@ public:
     bool OnAnalysisCtrlPress(CQuavelonView& view, const PaneMouseEvent& event) override;
     bool AnalysisKeepsFront() const override { return true; }
     bool AnalysisEditsSynthesis() const override { return true; }
-    bool AnalysisPlaysSelection(bool empty) const override { return false; }
+    // A selection released with Shift held refreshes the type buttons instead of playing.
+    bool AnalysisPlaysSelection(bool empty) const override { return !m_bReleaseWithShift; }
     void OnCreationAction(CreationAction action, uint32_t cursorSample) override;
 
     const std::vector<SEGMENTITEM>* SynthesisSegmentItems(const CQuavelonDoc& doc) const override;
@@ -255,6 +256,7 @@ public:
     const SYNTHESISCURVES* SynthesisCurves(const CQuavelonDoc& doc) const override;
     void SetSynthesisCurves(CQuavelonDoc& doc, SYNTHESISCURVES curves) override;
     void FZeroRange(int& centre, int& rangePercent) const override;
+    void ShowMeanFZero(int hz) override;
     void PlaySynthesized(CQuavelonDoc& doc, const std::vector<SEGMENTITEM>& targets) override;
     void ForgetMorphWindows() override;
     std::vector<SEGMENTATION>* DocumentOwnMarks(CQuavelonDoc& doc) override;
@@ -316,6 +318,8 @@ private:
     int m_nDrag = 0;
     // Tab was pressed over the pane: the next drag of a time segment takes all on screen.
     bool m_bTabArmed = false;
+    // The left button went up with Shift held (the selection it ends is not played).
+    bool m_bReleaseWithShift = false;
     // The pointer over the pane (client point) at its last move or press.
     QPoint m_pointerPos;
 

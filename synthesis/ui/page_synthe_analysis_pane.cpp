@@ -310,34 +310,36 @@ bool CPageSynthe::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseEvent
     const QPoint pos = event.pos;
     m_pointerPos = pos;
     if (event.button == Qt::RightButton) {
+        // The page's own edit first (the segment being drawn goes, a shared boundary merges, a
+        // synthesis mark goes, or the Delete menu over any other item); then the pane goes on as
+        // after every right press: the selection is cleared and the playback stops. With Ctrl held
+        // the page does nothing of its own.
+        if (event.ctrl())
+            return false;
+        view.setFocus();
         if (view.Creating) {
             DeleteLastSegment();
             view.Creating = 0;
-            return true;
+            return false;
         }
         const SegmentHit hit = view.HitTestSegmentItem(pos.x(), pos.y(), m_bShowBoundaries != 0);
-        if (hit.kind == SEGMENT_HIT_MARK) {
+        if (hit.kind == SEGMENT_HIT_JUNCTION || hit.kind == 3) {
+            MergeSegments(hit.first, hit.second);
+        } else if (hit.kind == SEGMENT_HIT_MARK) {
             // The time segments were made for the old marks.
-            if (DeleteTimeSegments())
+            if (DeleteTimeSegments()) {
                 FillSegmentList();
+                MarkModified();
+            }
             if (IAlignPageLink* align = Link<IAlignPageLink>())
                 align->DeleteMarker(hit.first);
             view.update();
-            return true;
-        }
-        if (event.ctrl())
-            return false;
-        if (hit.kind == SEGMENT_HIT_JUNCTION || hit.kind == 3) {
-            MergeSegments(hit.first, hit.second);
-            return true;
-        }
-        if (hit.kind != SEGMENT_HIT_NONE) {
+        } else if (hit.first >= 0 || hit.second >= 0) {
             QMenu menu(&view);
             QAction* del = menu.addAction(QStringLiteral("Delete"));
             menu.addAction(QStringLiteral("Cancel"));
             if (menu.exec(event.globalPos) == del)
                 DeleteSegmentGroup(hit.first >= 0 ? hit.first : hit.second);
-            return true;
         }
         return false;
     }
@@ -345,6 +347,11 @@ bool CPageSynthe::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseEvent
         return false;
     if (pos.x() < view.LeftMargin())
         return false;
+    // The press shows the time under the pointer and, inside the curve area, the column's values.
+    ShowCursorTime(view.m_nCursorSample);
+    const int column = PointerColumn(view, pos.x());
+    if (pos.x() < view.LeftMargin() + view.Geometry().CurveWidth)
+        ShowSegmentValues(column);
     if (m_nEditMode == 1) {
         QMenu menu(&view);
         QAction* begin = nullptr;
@@ -372,6 +379,7 @@ bool CPageSynthe::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseEvent
     case 3:
     case SEGMENT_HIT_JUNCTION:
     case SEGMENT_HIT_DURATION:
+        ShowValuesAtCursor(column);
         view.m_nDragIndex[0] = hit.first;
         view.m_nDragIndex[1] = hit.second;
         m_nDrag = hit.kind == SEGMENT_HIT_DURATION ? 2 : 1;
@@ -415,10 +423,13 @@ bool CPageSynthe::OnAnalysisMouseRelease(CQuavelonView& view, const PaneMouseEve
         view.m_nDragIndex[0] = view.m_nDragIndex[1] = -1;
         return true;
     }
+    if (event.button == Qt::LeftButton)
+        m_bReleaseWithShift = event.shift();
     if (event.button == Qt::LeftButton && event.shift()) {
         m_bShiftRelease = 1;
         UpdateTypeButtons();
         m_bShiftRelease = 0;
+        MarkModified();
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -907,8 +908,9 @@ TEST_F(PlayPageBlocksTest, GroupHeadersFoldTheirGroupsAndTheProfileStateComesBac
         qv::Profile::Remove(QStringLiteral("Play"), QString::fromLatin1(c.key));
 }
 
-// The Synthesis command: the first press brings the Synthesis page to the front and plays nothing;
-// the second plays the selection time-stretched at the Play page's speed, as the page's Synthe does.
+// The Synthesis command (its menu action): the first press brings the Synthesis page to the front
+// and plays nothing; the second plays the selection through resynthesis at the sound's speed, as
+// the page's own Play does: the selection stretched by 100 / speed.
 TEST_F(PlayPageBlocksTest, SynthesisCommandPressedTwicePlaysTheStretchedSelection)
 {
     const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
@@ -923,15 +925,66 @@ TEST_F(PlayPageBlocksTest, SynthesisCommandPressedTwicePlaysTheStretchedSelectio
         m_page->SetSpeed(c.speed);
         m_frame->SetActivePage(PAGE_PLAY);
         QFile::remove(played);
-        Doc().OnSynthesis();
+        Trigger(32843);
         EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_SYNTHE);
         EXPECT_FALSE(QFile::exists(played)) << "the first press only shows the page";
-        Doc().OnSynthesis();
+        Trigger(32843);
+        QApplication::processEvents();
         EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_SYNTHE);
         ASSERT_TRUE(QFile::exists(played));
         const double frames = double(QFile(played).size() - 44) / 2.0;
         EXPECT_NEAR(frames / double(e - b), c.stretch, 0.1);
     }
+}
+
+// "L" typed into the Spectro page's command box (1465) plays the range the analysis pane shows,
+// sample for sample, and leaves the Spectro page in front.
+TEST_F(PlayPageBlocksTest, CommandBoxLPlaysTheShownRange)
+{
+    const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+    Layers().SetDisplayRange(2000, 6000);
+    m_frame->SetActivePage(PAGE_SPECTRO);
+    QApplication::processEvents();
+    uint32_t b = 0, e = 0;
+    View().GetDisplayRange(b, e);
+    ASSERT_LT(b, e);
+    ASSERT_LT(e - b, uint32_t(kRate)) << "the pane shows part of the sound";
+    auto* box = m_frame->GetPage(PAGE_SPECTRO)->findChild<QLineEdit*>(QStringLiteral("IDC_1465"));
+    ASSERT_NE(box, nullptr);
+    QFile::remove(played);
+    box->setFocus();
+    for (const auto& [key, text] : {std::pair{int(Qt::Key_L), QStringLiteral("L")},
+                                    std::pair{int(Qt::Key_Return), QStringLiteral("\r")}}) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &up);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_SPECTRO);
+    QFile file(played);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll().mid(44);
+    ASSERT_EQ(qint64(bytes.size()), qint64(e - b) * 2);
+    const std::vector<uint16_t> heard(reinterpret_cast<const uint16_t*>(bytes.constData()),
+                                      reinterpret_cast<const uint16_t*>(bytes.constData()) + (e - b));
+    EXPECT_EQ(heard, SoundWords(b, e));
+
+    // "P" steps the lower pane's zoom bar one line up: fewer samples shown; "M" one line down, never
+    // fewer (the pane rounds the width to its sampling step, which can take a line back).
+    const auto type = [box](int key, const QString& text) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(box, &up);
+        QApplication::processEvents();
+    };
+    const uint32_t shown = Layers().m_nShownWidth;
+    type(Qt::Key_P, QStringLiteral("P"));
+    const uint32_t zoomedIn = Layers().m_nShownWidth;
+    EXPECT_LT(zoomedIn, shown);
+    type(Qt::Key_M, QStringLiteral("M"));
+    EXPECT_GE(Layers().m_nShownWidth, zoomedIn);
 }
 
 // A Paste the sound buffer refuses (no selection in the analysis window; a block of another sampling

@@ -16,9 +16,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <cmath>
+#include <functional>
 
 #include "analysis/tracking_selection.h"
 #include "app/ui/link_registry.h"
@@ -30,6 +33,8 @@
 #include "app/ui/pane_paint_context.h"
 #include "app/main_frame_edits.h"
 #include "audio_io/ui/page_play.h"
+#include "audio_io/ui/document_playback.h"
+#include "synthesis/ui/synthesis_register.h"
 #include "display/ui/page_color.h"
 #include "audio_io/ui/resynthesis_playback_service.h"
 #include "lessons/language_lab_link.h"
@@ -1268,4 +1273,213 @@ TEST_F(SynthesisPageTest, PlayPageSynthePlaysTheSelectionWithTheParameterSegment
     const size_t k = size_t((b + e) / 2) / curves->frameStep;
     ASSERT_TRUE(curves->Written(k));
     EXPECT_EQ(curves->frames[k].nTargetFZero, 300);
+}
+
+namespace {
+// Types text into a control as the keyboard does: Ctrl+A selects what it holds, each character is
+// pressed and released, Return ends.
+void TypeInto(QWidget* w, const QString& text)
+{
+    w->setFocus();
+    const auto press = [w](int key, Qt::KeyboardModifiers mods, const QString& t) {
+        QKeyEvent down(QEvent::KeyPress, key, mods, t);
+        QApplication::sendEvent(w, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods, t);
+        QApplication::sendEvent(w, &up);
+    };
+    press(Qt::Key_A, Qt::ControlModifier, QString());
+    for (const QChar c : text)
+        press(c.isDigit() ? Qt::Key_0 + c.digitValue() : int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+    press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+}
+
+// The mean of the voiced Fo of the columns a pane drew (columns 1 .. CurveWidth - 1).
+int MeanVoicedFZero(CQuavelonView& view)
+{
+    const auto& columns = view.ScreenColumns();
+    int64_t sum = 0;
+    int count = 0;
+    for (int i = 1; i < view.Geometry().CurveWidth && size_t(i) < columns.size(); ++i)
+        if (columns[size_t(i)].ColumnFZero > 0) {
+            sum += columns[size_t(i)].ColumnFZero;
+            ++count;
+        }
+    return count ? int(sum / count) : 0;
+}
+
+// Frames of 16-bit mono samples a file device received.
+qint64 PlayedFrames(const QString& path)
+{
+    return QFileInfo::exists(path) ? (QFileInfo(path).size() - 44) / 2 : 0;
+}
+} // namespace
+
+// A voice at 150 Hz for a second, then at 250 Hz: the pane's "Aver. F0" (1359) is the mean of the
+// voiced columns it draws. With "Range" 0 every frame of a resynthesis takes that mean, so the
+// Synthesis command (its menu action, the page in front) plays the selection of the 150 Hz part at
+// the mean, as the Play page's Synthe does; the drag that made the selection played it as it is.
+TEST_F(SynthesisPageTest, SynthesisCommandPlaysTheSelectionResynthesisedAroundTheMeanFo)
+{
+    std::vector<int16_t> voice = testkit::HarmonicComplex(150.0, 1.0, kRate);
+    const std::vector<int16_t> high = testkit::HarmonicComplex(250.0, 1.0, kRate);
+    voice.insert(voice.end(), high.begin(), high.end());
+    OpenGeneratedWave(QStringLiteral("two.wav"), voice, kRate);
+    Layers().SetDisplayRange(0, 2 * kRate);
+    Enter();
+    auto* centre = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1359"));
+    auto* range = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1361"));
+    ASSERT_TRUE(centre && range);
+    const int mean = MeanVoicedFZero(View());
+    EXPECT_EQ(centre->value(), mean);
+    EXPECT_GT(mean, 175);
+    EXPECT_LT(mean, 225);
+    TypeInto(range, QStringLiteral("0"));
+    EXPECT_EQ(range->value(), 0);
+
+    // The drag over 0.3 .. 0.7 s, released without Ctrl, plays the plain selection.
+    const QString dragged = QDir(m_dir).filePath(QStringLiteral("dragged.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + dragged);
+    Drag(At(uint32_t(0.3 * kRate), 400), At(uint32_t(0.7 * kRate), 400));
+    QApplication::processEvents();
+    int b = 0, e = 0;
+    ASSERT_TRUE(View().GetSelectionSamples(b, e));
+    EXPECT_NEAR(b, 0.3 * kRate, 0.01 * kRate);
+    EXPECT_NEAR(e, 0.7 * kRate, 0.01 * kRate);
+    EXPECT_NEAR(PlayedFrames(dragged), e - b, 0.02 * kRate);
+    EXPECT_NEAR(PlayedFZero(dragged, kRate), 150.0, 5.0);
+
+    const QString command = QDir(m_dir).filePath(QStringLiteral("command.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + command);
+    TriggerAction(ID_SYNTHESIS);
+    QApplication::processEvents();
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_SYNTHE);
+    const double heard = PlayedFZero(command, kRate);
+    EXPECT_NEAR(heard, centre->value(), 8.0);
+
+    const QString synthe = QDir(m_dir).filePath(QStringLiteral("synthe.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + synthe);
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(play, nullptr);
+    play->findChild<QPushButton*>(QStringLiteral("IDC_153"))->click();
+    QApplication::processEvents();
+    qv::SelectOutputDevice(QString());
+    EXPECT_NEAR(PlayedFZero(synthe, kRate), heard, 4.0);
+}
+
+// On the Synthesis page a right press while the selection plays does the page's edit (the segment
+// being drawn goes, a shared boundary merges, or nothing is under the pointer) and then clears the
+// selection and stops the playback, as on every page.
+TEST_F(SynthesisPageTest, RightPressWhileTheSelectionPlaysClearsItAndStopsThePlayback)
+{
+    Layers().SetDisplayRange(0, 2 * kRate);
+    Enter();
+    m_page->SelectType(SEGMENT_FZERO);
+    DrawGroup(At(4410, 150), At(11025, 250), At(22050, 150));
+    ASSERT_EQ(Segs().size(), 2u);
+    const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+    struct Case {
+        const char* what;
+        std::function<QPoint()> prepare; // run while the selection plays; the point pressed
+        size_t segments;                 // after the press
+    };
+    const Case cases[] = {
+        {"nothing under the pointer", [this] { return At(30000, 420); }, 2},
+        {"a shared boundary", [this] { return At(uint32_t(Segs()[0].EndSampleIndex), Segs()[0].EndValue); }, 1},
+        {"the segment being drawn",
+         [this] {
+             Move(At(30000, 300));
+             Key(Qt::Key_B);
+             EXPECT_EQ(Segs().size(), 2u);
+             EXPECT_NE(View().Creating, 0);
+             return At(34000, 320);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(played);
+        qv::SelectOutputDevice(QStringLiteral("file:") + played);
+        // A drag released without Ctrl plays the selection (0.4 s to 1.9 s).
+        Drag(At(uint32_t(0.4 * kRate), 420), At(uint32_t(1.9 * kRate), 420));
+        int b = 0, e = 0;
+        ASSERT_TRUE(View().GetSelectionSamples(b, e));
+        ASSERT_GT(e - b, kRate);
+        bool playing = false, cleared = false;
+        QTimer::singleShot(300, [&] {
+            playing = CDocumentPlayback::Playing() != nullptr;
+            const QPoint p = c.prepare();
+            Mouse(QEvent::MouseButtonPress, Qt::RightButton, p, Qt::RightButton);
+            cleared = !View().m_bSelectionActive;
+            Mouse(QEvent::MouseButtonRelease, Qt::RightButton, p, Qt::NoButton);
+        });
+        QElapsedTimer wait;
+        wait.start();
+        while (!cleared && wait.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::processEvents();
+        qv::SelectOutputDevice(QString());
+        EXPECT_TRUE(playing) << "the released drag plays the selection";
+        EXPECT_TRUE(cleared);
+        EXPECT_FALSE(View().m_bSelectionActive);
+        EXPECT_EQ(CDocumentPlayback::Playing(), nullptr);
+        EXPECT_LT(PlayedFrames(played), qint64(e - b) * 3 / 4) << "the playback stopped at the press";
+        EXPECT_EQ(Segs().size(), c.segments);
+        EXPECT_EQ(View().Creating, 0);
+    }
+}
+
+// "Play original sound" (1344) closes the devices and runs the Play page's Play button: the block
+// chosen in that page's list plays, and the macro keeps the Play button's step.
+TEST_F(SynthesisPageTest, PlayOriginalPlaysTheBlockChosenOnThePlayPage)
+{
+    auto* play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
+    ASSERT_NE(play, nullptr);
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    play->ResetBlockTable();
+    // "Differential" off: the block keeps its place in the sound.
+    auto* differential = play->findChild<QCheckBox*>(QStringLiteral("IDC_1667"));
+    ASSERT_NE(differential, nullptr);
+    if (differential->isChecked())
+        differential->click();
+    // Block 1: 0.5 s .. 0.75 s of the sound, copied with the page's Copy.
+    Layers().m_bSelectionActive = 1;
+    Layers().m_nSelectLeft = Layers().LeftMargin();
+    Layers().m_nSelectRight = Layers().LeftMargin() + 1;
+    Layers().MoveSelection(11025, 16538, 0);
+    View().m_bSelectionActive = 1;
+    int b = 0, e = 0;
+    ASSERT_TRUE(View().GetSelectionSamples(b, e));
+    play->BlockList()->setCurrentCell(0, 0);
+    play->findChild<QAbstractButton*>(QStringLiteral("IDC_158"))->click();
+    QApplication::processEvents();
+    // Another selection in the pane: the block plays, not the selection. The block is chosen with
+    // a click on its row (after one on the next row, so that the choice changes).
+    Layers().MoveSelection(2000, 30000, 0);
+    QTableWidget* list = play->BlockList();
+    for (const int row : {1, 0}) {
+        const QPoint at = list->visualItemRect(list->item(row, 0)).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(at), list->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &e);
+        }
+    }
+    ASSERT_EQ(list->currentRow(), 0);
+    ASSERT_EQ(play->GetSelectedBlockRow(), 0);
+    Enter();
+    ASSERT_EQ(play->GetSelectedBlockRow(), 0);
+    CMainFrameEdits& edits = *m_frame;
+    ASSERT_EQ(edits.m_blocks[0].StartIndex, b);
+    m_frame->OnStartMacroRecording();
+    const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1344"))->click();
+    QApplication::processEvents();
+    qv::SelectOutputDevice(QString());
+    m_frame->OnStopMacroRecording();
+    EXPECT_EQ(PlayedFrames(played), qint64(e - b));
+    EXPECT_TRUE(m_frame->m_macroText.contains(QStringLiteral("BlockPlay"))) << m_frame->m_macroText.toStdString();
 }

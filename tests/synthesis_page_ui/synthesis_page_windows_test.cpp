@@ -463,17 +463,22 @@ TEST_F(SynthesisWindowsTest, PlayDrawsTheTargetCurvesOfItsOwnDocument)
     Enter();
     m_page->SelectType(SEGMENT_FZERO);
     DrawGroup(m_first, {{4410, 300}, {22050, 300}});
-    m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1359"))->setValue(100); // "Aver. F0"
-    m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1361"))->setValue(50);  // "Range"
+    m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1361"))->setValue(50); // "Range"
+    // "Aver. F0" is the mean Fo the pane in front shows (its 180 Hz voice); the 300 Hz segments
+    // come half-way towards it.
+    m_first->GetAnalysisView()->grab();
+    const int centre = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1359"))->value();
+    EXPECT_NEAR(centre, 180, 4);
+    const int target = centre + (300 - centre) * 50 / 100;
 
-    // Columns of samples 8000 to 20000 with the Fo segments' colour on the 200 Hz row (+-1).
+    // Columns of samples 8000 to 20000 with the Fo segments' colour on the target's row (+-1).
     const QColor fzeroColour(0, 180, 180);
     const auto columnsOnTarget = [&](CSplitFrame* frame) {
         const QImage image = frame->GetAnalysisView()->grab().toImage();
         int found = 0;
-        const int x0 = At(frame, 8000, 200).x(), x1 = At(frame, 20000, 200).x();
+        const int x0 = At(frame, 8000, target).x(), x1 = At(frame, 20000, target).x();
         for (int x = x0; x <= x1; ++x) {
-            const int y = At(frame, 8000, 200).y();
+            const int y = At(frame, 8000, target).y();
             for (int dy = -1; dy <= 1; ++dy)
                 if (image.pixelColor(x, y + dy) == fzeroColour) {
                     ++found;
@@ -495,4 +500,54 @@ TEST_F(SynthesisWindowsTest, PlayDrawsTheTargetCurvesOfItsOwnDocument)
     Leave();
     EXPECT_GT(columnsOnTarget(m_first).first, width * 9 / 10);
     EXPECT_EQ(columnsOnTarget(m_second).first, 0);
+}
+
+// The pane of the window in front shows in "Aver. F0" (1359) the mean of the voiced Fo of the columns
+// it drew, and the page keeps it as the centre of the Fo range transform its Play reads: a 200 Hz
+// vowel in one window and a 130 Hz vowel in the other, each window brought to the front in turn.
+TEST_F(SynthesisWindowsTest, AverageFoIsTheMeanFoOfTheVoiceInFront)
+{
+    const std::vector<testkit::Formant> formants{{700.0, 80.0}, {1200.0, 90.0}, {2600.0, 120.0}};
+    const auto vowel = [&](const char* name, double fo) {
+        const QString path = QDir(m_dir).filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(testkit::WriteWave16(path.toStdString(), testkit::Vowel(fo, formants, 1.5, 22050), 22050));
+        return path;
+    };
+    const QString high = vowel("vowel200.wav", 200.0), low = vowel("vowel130.wav", 130.0);
+    Activate(m_first);
+    OpenByMenu(high);
+    Activate(m_second);
+    OpenByMenu(low);
+    TileWindows();
+    Activate(m_first);
+    Enter();
+    auto* field = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1359"));
+    ASSERT_NE(field, nullptr);
+    RecordingResynthesis recorder;
+    struct Case {
+        CSplitFrame* frame;
+        int hz;
+    };
+    for (const Case c : {Case{m_first, 200}, Case{m_second, 130}, Case{m_first, 200}}) {
+        SCOPED_TRACE(c.hz);
+        Activate(c.frame);
+        CQuavelonView& view = *c.frame->GetAnalysisView();
+        view.grab();
+        // The window behind repaints too: the field keeps the mean of the one in front.
+        (c.frame == m_first ? m_second : m_first)->GetAnalysisView()->grab();
+        // The mean of the positive column values the pane drew.
+        int64_t sum = 0;
+        int count = 0;
+        for (int i = 1; i < view.Geometry().CurveWidth && size_t(i) < view.ScreenColumns().size(); ++i)
+            if (const int fo = view.ScreenColumns()[size_t(i)].ColumnFZero; fo > 0) {
+                sum += fo;
+                ++count;
+            }
+        ASSERT_GT(count, 0);
+        EXPECT_EQ(field->value(), int(sum / count));
+        EXPECT_NEAR(field->value(), c.hz, 4);
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+        EXPECT_EQ(recorder.played.document, &DocOf(c.frame));
+        EXPECT_EQ(recorder.played.fzeroCentre, field->value());
+    }
 }

@@ -33,6 +33,9 @@ public:
     // The page's Fo range transform (centre in Hz, range in percent), which every overlap-add
     // resynthesis reads.
     virtual void FZeroRange(int& centre, int& rangePercent) const {}
+    // The mean Fo (Hz) of the columns the frame drawer just drew, shown in the page's "Aver. F0"
+    // field and kept as the centre of its Fo range transform.
+    virtual void ShowMeanFZero(int hz) {}
     // The page's Synthe command run on doc: the analysis pane's selection (else the shown range)
     // resynthesised at the page's speed, by its method and with its Fo range, the page's parameter
     // segments and `targets` (further segments of types 0 to 9) applied together.
