@@ -85,14 +85,6 @@ TEST_F(DocTest, WrittenSettingsAreReadBackByANewDocument)
     EXPECT_EQ(fresh.m_bClockTime, 1);
     EXPECT_EQ(fresh.m_nSignalOffset, 411);
     EXPECT_EQ(fresh.m_strElectrode, QStringLiteral("Cz"));
-
-    // A subsystem registers a provider for a key of the table: the key is written in table order.
-    CProfileWriter::RegisterProvider(QStringLiteral("Lens"), QStringLiteral("FFT"),
-                                     [](const ProfileSources&, int) { return QVariant(7); });
-    ASSERT_TRUE(WriteAllProfileKeys());
-    EXPECT_EQ(get("Lens", "FFT"), 7);
-    CProfileWriter::RegisterProvider(QStringLiteral("Lens"), QStringLiteral("FFT"),
-                                     [](const ProfileSources&, int) { return QVariant(); });
     qv::Profile::WriteInt(QStringLiteral("Screen"), QStringLiteral("Minute"), 0);
 }
 
@@ -140,4 +132,10 @@ TEST_F(DocTest, LayerPaneSettingsAreWrittenAtExit)
     for (const char* key : keys)
         qv::Profile::Remove(screen, QString::fromLatin1(key));
     Layers().ReadProfile();
+}
+
+TEST(ProfileTable, EveryKeyHasExactlyOneWriter)
+{
+    const QStringList problems = CProfileWriter::ProviderProblems();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
 }
