@@ -41,8 +41,12 @@ const QSet<QString> kWrittenOnly = {
     "FZero/FZeroMin", "Spectro/WindowWaveletType",
     // Layer pane: the text colour of the colour dialog and the layers' tags are not read back.
     "Layer/LayerTextColor", "Layer/Tag%u", "Layer/TagName%u",
-    // "Refresh" is written from the saved refresh setting ("SaveRefresh").
-    "Screen/Refresh",
+    // The layer pane starts with its refresh switch and its saved copy on; "Refresh" is written from
+    // the saved copy.
+    "Screen/Refresh", "Screen/SaveRefresh",
+    // Read at start, then switched off by the Synthesis page's store step, which runs when a window
+    // opens.
+    "Time/TimeOn",
     // The contour names follow the label set (own or ToBI) that the Annotation page sets up; the
     // Synthesis page starts from its default segment colours.
     "Contour/Contour0Name", "Contour/Contour1Name", "Contour/Contour2Name", "Contour/Contour3Name",
@@ -60,6 +64,11 @@ QHash<QString, QString>& StartValues()
     static QHash<QString, QString> values;
     return values;
 }
+
+// Keys that opening a page changes by what the page does on entry or exit (the Fo and layer pages
+// set the second Fo curve and the number of layer rows shown), checked for presence only in the
+// session that opens every page.
+const QSet<QString> kSetByPages = {"FZero/FZero2On", "Screen/NbLayer", "Layer/NbLayer"};
 
 // A value other than the one the program starts with, that the key's reader takes as it is (within
 // its control's range).
@@ -90,9 +99,10 @@ QVariant ValueFor(const ProfileKeyEntry& e, const QString& key, int layer)
         {"Layer/NbLayer", 4},
         // The main window inside the test's screen.
         {"Screen/ScreenLeft", 10},
-        {"Screen/ScreenRight", 610},
+        {"Screen/ScreenRight", 710},
         {"Screen/ScreenTop", 20},
-        {"Screen/ScreenBottom", 520},
+        {"Screen/ScreenBottom", 560},
+        {"Screen/ScreenZoom", 3},
         // The count of the month restarts when the stored month is not this one.
         {"Align/CurrentMonth", QDate::currentDate().month()},
         {"Align/NbCharacterMonth", 1234},
@@ -162,7 +172,7 @@ protected:
         qv::Profile::Sync();
         m_app.reset();
     }
-    void ExpectEveryKeyKept(const char* when)
+    void ExpectEveryKeyKept(const char* when, const QSet<QString>& alsoUnchecked = {})
     {
         int missing = 0, changed = 0;
         for (const StoredKey& k : StoredKeys()) {
@@ -171,7 +181,7 @@ protected:
                 ++missing;
                 continue;
             }
-            if (!k.readBack)
+            if (!k.readBack || alsoUnchecked.contains(k.section + u'/' + k.key))
                 continue;
             const QVariant stored = k.text ? QVariant(qv::Profile::GetString(k.section, k.key))
                                            : QVariant(qv::Profile::GetInt(k.section, k.key, -12345));
@@ -220,5 +230,5 @@ TEST_F(ProfileRoundTrip, EveryKeyOfTheTableIsWrittenAtExitAndReadAtTheNextStart)
         for (int page = 0; page < frame.GetPageCount(); ++page)
             frame.SetActivePage(page);
     });
-    ExpectEveryKeyKept("with every page opened");
+    ExpectEveryKeyKept("with every page opened", kSetByPages);
 }
