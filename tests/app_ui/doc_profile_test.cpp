@@ -134,8 +134,23 @@ TEST_F(DocTest, LayerPaneSettingsAreWrittenAtExit)
     Layers().ReadProfile();
 }
 
+// The program's table and its writers match one to one; the check names a key of the table without
+// a writer, a key written twice and a writer for a key the table does not have.
 TEST(ProfileTable, EveryKeyHasExactlyOneWriter)
 {
     const QStringList problems = CProfileWriter::ProviderProblems();
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+
+    const std::vector<ProfileKeyEntry> table = {{"Screen", "EuhDuration"}, {"Langue", "PSLangue"},
+                                                {"Contour", "TobiOn"}, {"Layer", "Color%u", false, true}};
+    EXPECT_TRUE(CProfileWriter::MatchProviders(table, {{"Screen", "EuhDuration"},
+                                                       {"Langue", "PSLangue"},
+                                                       {"Contour", "TobiOn"},
+                                                       {"Layer", "Color%u"}})
+                    .isEmpty());
+    const QStringList found = CProfileWriter::MatchProviders(
+        table, {{"Screen", "EuhDuration"}, {"Screen", "EuhDuration"}, {"Contour", "TobiOn"},
+                {"Layer", "Color%u"}, {"Langue", "Langue"}});
+    EXPECT_EQ(found, QStringList({"Screen/EuhDuration: 2 writers", "Langue/PSLangue: no writer",
+                                  "Langue/Langue: written but not in the table"}));
 }

@@ -3,14 +3,21 @@
 // in the profile again with its value; then once more with every setup page opened before closing.
 #include <QDate>
 #include <QDir>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHash>
+#include <QKeyEvent>
+#include <QSpinBox>
 #include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 
+#include "annotation/ui/page_annotation.h"
 #include "app/ui/main_frame.h"
+#include "app/ui/page_index.h"
 #include "app/ui/profile_writer.h"
 #include "app/ui/quavelon_app.h"
 #include "platform/profile.h"
@@ -231,4 +238,59 @@ TEST_F(ProfileRoundTrip, EveryKeyOfTheTableIsWrittenAtExitAndReadAtTheNextStart)
             frame.SetActivePage(page);
     });
     ExpectEveryKeyKept("with every page opened", kSetByPages);
+}
+
+// The Annotation page's hesitation duration, ToBI box and structure language, changed through the
+// page's controls, are on the page again after the program was closed and started again.
+TEST_F(ProfileRoundTrip, AnnotationPageControlsComeBackAfterARestart)
+{
+    const auto page = [this]() -> CPageAnnotation* {
+        CMainFrame* frame = m_app->MainFrame();
+        frame->SetActivePage(PAGE_ANNOTATION);
+        QApplication::processEvents();
+        return frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
+    };
+    const auto control = [](CPageAnnotation* p, int id) {
+        return p->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(id));
+    };
+    m_app = std::make_unique<CQuavelonApp>();
+    ASSERT_TRUE(m_app->InitInstance({QStringLiteral("/nosplash")}));
+    CPageAnnotation* annotation = page();
+    ASSERT_NE(annotation, nullptr);
+    auto* euh = qobject_cast<QSpinBox*>(control(annotation, CPageAnnotation::IDC_EUH));
+    auto* tobi = qobject_cast<QCheckBox*>(control(annotation, CPageAnnotation::IDC_TOBI));
+    auto* language = qobject_cast<QComboBox*>(control(annotation, CPageAnnotation::IDC_LANGUAGE));
+    ASSERT_TRUE(euh && tobi && language);
+    ASSERT_NE(euh->value(), 420);
+    ASSERT_FALSE(tobi->isChecked());
+    ASSERT_EQ(language->currentIndex(), 0);
+
+    // "Euh [ms]" set to 420 in its spin box, "ToBI" clicked, "French" chosen with the arrow keys.
+    euh->setValue(420);
+    tobi->click();
+    ASSERT_TRUE(tobi->isChecked());
+    for (int k = 0; k < 3; ++k) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(language, &down);
+    }
+    ASSERT_EQ(language->currentText(), QStringLiteral("French"));
+    EXPECT_EQ(annotation->m_nStructureLanguage, 3);
+    EXPECT_EQ(annotation->m_nEuhDuration, 420);
+    EXPECT_EQ(annotation->m_bToBI, 1);
+    ASSERT_TRUE(m_app->MainFrame()->close());
+    m_app.reset();
+
+    // The next start: the page shows them again.
+    m_app = std::make_unique<CQuavelonApp>();
+    ASSERT_TRUE(m_app->InitInstance({QStringLiteral("/nosplash")}));
+    annotation = page();
+    ASSERT_NE(annotation, nullptr);
+    euh = qobject_cast<QSpinBox*>(control(annotation, CPageAnnotation::IDC_EUH));
+    tobi = qobject_cast<QCheckBox*>(control(annotation, CPageAnnotation::IDC_TOBI));
+    language = qobject_cast<QComboBox*>(control(annotation, CPageAnnotation::IDC_LANGUAGE));
+    ASSERT_TRUE(euh && tobi && language);
+    EXPECT_EQ(euh->value(), 420);
+    EXPECT_TRUE(tobi->isChecked());
+    EXPECT_EQ(language->currentText(), QStringLiteral("French"));
+    EXPECT_EQ(annotation->m_nStructureLanguage, 3);
 }
