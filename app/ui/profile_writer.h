@@ -2,8 +2,9 @@
 // Writes every setting of the program to the profile in one place, when the program is about to
 // close. The order of sections and keys is fixed here once for the whole program; each subsystem
 // supplies the values of its own keys by registering a provider for them from its own folder (see
-// app/ui/shell_registry.h). Keys without a provider are not written, so the values already in the
-// profile stay.
+// app/ui/shell_registry.h). Every key of the table has exactly one provider (VerifyProviders stops
+// the program at start-up otherwise); a provider that has no value yet (its page was never built, so
+// it never read the key) answers an invalid QVariant and the value already in the profile stays.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
