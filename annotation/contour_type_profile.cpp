@@ -49,4 +49,8 @@ void ReadContourTypeProfile(CONTOURTYPESETTINGS& s)
         if (!name.isEmpty())
             s.ContourName[size_t(t)] = name;
     }
+    // The prosodic structure's name (empty unless a data file named it).
+    s.ContourName[size_t(kContourTypeCount)] =
+        qv::Profile::GetString(kSection, QStringLiteral("ProsodicStructureName"), d.ContourName[size_t(kContourTypeCount)])
+            .left(CONTOURTYPESETTINGS::kNameLength);
 }

@@ -211,6 +211,13 @@ void RegisterAlignmentUi()
                                              return p ? QVariant(p->*member) : QVariant();
                                          });
     }
+    // The folding groups, open or not, once the page has read them.
+    for (int g = 0; g < CPageAlign::kFoldGroups; ++g)
+        CProfileWriter::RegisterProvider(QStringLiteral("Align"), CPageAlign::FoldGroupKey(g),
+                                         [page, g](const ProfileSources& s, int) {
+                                             const CPageAlign* p = page(s);
+                                             return p && p->IsCreated() ? QVariant(p->FoldGroupOpen(g)) : QVariant();
+                                         });
     // The text window's character height as it is now.
     CProfileWriter::RegisterProvider(QStringLiteral("Align"), QStringLiteral("CurrectCharHeight"),
                                      [page](const ProfileSources& s, int) {
@@ -238,6 +245,16 @@ void RegisterAlignmentUi()
         {"Screen", &CPageText::m_bScreenExpanded},
         {"Navigate", &CPageText::m_bNavigateExpanded},
     };
+    // The segmentation's resolution and pause gap ("Synthesis"), which the Text page edits.
+    const std::pair<const char*, int CPageText::*> segmentation[] = {{"Resolution", &CPageText::m_nResolution},
+                                                                     {"PauseGap", &CPageText::m_nPauseGap}};
+    for (const auto& [key, field] : segmentation)
+        CProfileWriter::RegisterProvider(QStringLiteral("Synthesis"), QString::fromLatin1(key),
+                                         [member = field](const ProfileSources& s, int) {
+                                             const CPageText* p =
+                                                 s.frame ? s.frame->GetPageAs<CPageText>(PAGE_TEXT) : nullptr;
+                                             return p && p->IsCreated() ? QVariant(p->*member) : QVariant();
+                                         });
     for (const auto& [key, field] : textInts) {
         const auto member = field;
         CProfileWriter::RegisterProvider(QStringLiteral("Text"), QString::fromLatin1(key),

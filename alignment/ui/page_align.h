@@ -45,6 +45,11 @@ public:
     explicit CPageAlign(QWidget* parent = nullptr);
     ~CPageAlign() override;
 
+    // The page's folding groups: how many, each one's profile key in "Align" and whether it is open.
+    static constexpr int kFoldGroups = 8;
+    static QString FoldGroupKey(int group);
+    int FoldGroupOpen(int group) const { return m_bGroupExpanded[group]; }
+
     // The aligned-text window; null until the page is entered or EnsureTextWindow runs.
     CAlignDialog* m_pTextWindow = nullptr;
     // Creates the text window when there is none (over the upper half of the analysis pane).

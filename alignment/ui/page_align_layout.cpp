@@ -70,6 +70,7 @@ constexpr GroupSpec kGroups[] = {
     {2561, 2562, "Annotate from Lexique3", "Lexique"},
     {2563, 2564, "Show/Hide Text and Concordancer windows", "View"},
 };
+static_assert(std::size(kGroups) == CPageAlign::kFoldGroups);
 enum GroupIndex { G_TRANSFER, G_GENERATE, G_ON_THE_FLY, G_WHISPER, G_TRANSLATE, G_KEY_WORD, G_LEXIQUE, G_VIEW };
 
 const char* const kWhisperLanguages =
@@ -77,6 +78,11 @@ const char* const kWhisperLanguages =
     "id,is,it,ja,jw,ka,kk,km,kn,ko,la,lb,ln,lo,lt,lv,mg,mi,mk,ml,mn,mr,ms,mt,my,ne,nl,nn,no,oc,pa,pl,ps,pt,py,ro,"
     "ru,sa,sd,si,sk,sl,sn,so,sq,sr,su,sv,sw,ta,te,tg,th,tk,tl,tr,tt,uk,ur,uz,vi,yi,yo,yue,zh";
 } // namespace
+
+QString CPageAlign::FoldGroupKey(int group)
+{
+    return QString::fromLatin1(kGroups[group].key);
+}
 
 void CPageAlign::BuildControls()
 {

@@ -115,6 +115,11 @@ void CPageText::OnInitDialog()
     m_bSegmentationExpanded = qv::Profile::GetInt(kSection, QStringLiteral("Segmentation"), 0);
     m_bScreenExpanded = qv::Profile::GetInt(kSection, QStringLiteral("Screen"), 0);
     m_bNavigateExpanded = qv::Profile::GetInt(kSection, QStringLiteral("Navigate"), 0);
+    // The segmentation's resolution and pause gap as last kept (the page reads them again on entry).
+    m_nResolution = std::clamp(
+        qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"), 10), 2, 200);
+    m_nPauseGap = std::clamp(
+        qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("PauseGap"), 100), 50, 1000);
     BuildControls();
 }
 

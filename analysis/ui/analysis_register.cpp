@@ -151,6 +151,11 @@ void RegisterAnalysisUi()
     };
     reg("FZero", "FZeroMin", [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.FZeroMin); });
     reg("FZero", "FZeroMax", [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.FZeroMax); });
+    // The Grooming page's pass count, as the sound buffer holds it.
+    reg("FZero", "NbPass", [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_profile.NbPass); });
+    // The half-width of the formant median, as the Spectro page left it on the pane.
+    reg("Spectro", "FormantMedianOrder",
+        [](const ProfileSources& s, int) { return QVariant(s.view->FormantMedianOrder); });
     reg("Spectro", "WindowType",
         [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.WindowType); });
     reg("Spectro", "FormantSeuil",

@@ -112,6 +112,21 @@ void RegisterAnnotationUi()
             [](const CONTOURTYPESETTINGS& c) { return QVariant(int(c.ProsodicStructureBlockColor)); });
     contour(QStringLiteral("ProsodicStructureWidth"),
             [](const CONTOURTYPESETTINGS& c) { return QVariant(c.ProsodicStructureWidth); });
+    contour(QStringLiteral("ProsodicStructureName"), [](const CONTOURTYPESETTINGS& c) {
+        return QVariant(c.ContourName[size_t(kContourTypeCount)].left(CONTOURTYPESETTINGS::kNameLength));
+    });
+    // The page's ToBI box, its structure language and its hesitation duration.
+    const auto annotationInt = [](const char* section, const char* key, int CPageAnnotation::*field) {
+        CProfileWriter::RegisterProvider(QString::fromLatin1(section), QString::fromLatin1(key),
+                                         [field](const ProfileSources& s, int) {
+                                             auto* page = s.frame ? s.frame->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION)
+                                                                  : nullptr;
+                                             return page ? QVariant(page->*field) : QVariant();
+                                         });
+    };
+    annotationInt("Contour", "TobiOn", &CPageAnnotation::m_bToBI);
+    annotationInt("Langue", "PSLangue", &CPageAnnotation::m_nStructureLanguage);
+    annotationInt("Screen", "EuhDuration", &CPageAnnotation::m_nEuhDuration);
 
     // The Highlight page's constants go back to the profile at exit.
     const auto marker = [](const char* key, int& (IMarkerPageLink::*member)()) {

@@ -143,6 +143,8 @@ CPageAnnotation::CPageAnnotation(QWidget* parent)
     m_nStructureLanguage =
         std::clamp(qv::Profile::GetInt(QStringLiteral("Langue"), QStringLiteral("PSLangue"), 0), 0, 5);
     m_bProsodicPanel = qv::Profile::GetInt(QStringLiteral("Annotation"), QStringLiteral("All"), 0) ? 1 : 0;
+    // The ToBI labels in use when the program last closed.
+    m_bToBI = qv::Profile::GetInt(QStringLiteral("Contour"), QStringLiteral("TobiOn"), 0) ? 1 : 0;
     // The undo of a sound edit puts the contours back as they were before the edit. A contour begun
     // with B since the edit is not among them: it is closed with the undo, so that the pointer and N
     // do not go on moving or retyping the last contour the undo brought back.

@@ -1,6 +1,8 @@
 #include "app/ui/profile_writer.h"
 
 #include <QHash>
+#include <QSet>
+#include <QtGlobal>
 
 #include "app/ui/active_panes.h"
 #include "app/ui/main_frame.h"
@@ -222,6 +224,13 @@ QHash<QString, ProfileValueProvider>& Providers()
     return providers;
 }
 
+// Every registration in the order made, duplicates included, for the check against the table.
+std::vector<std::pair<QString, QString>>& Registrations()
+{
+    static std::vector<std::pair<QString, QString>> registrations;
+    return registrations;
+}
+
 int g_lastWritten = 0;
 
 void EnsureBuiltIns()
@@ -260,6 +269,48 @@ void CProfileWriter::RegisterProvider(const QString& section, const QString& key
                                       ProfileValueProvider provider)
 {
     Providers().insert(ProviderKey(section, key), std::move(provider));
+    Registrations().emplace_back(section, key);
+}
+
+QStringList CProfileWriter::MatchProviders(const std::vector<ProfileKeyEntry>& table,
+                                           const std::vector<std::pair<QString, QString>>& registrations)
+{
+    QStringList problems;
+    QHash<QString, int> count;
+    for (const auto& [section, key] : registrations)
+        ++count[ProviderKey(section, key)];
+    QSet<QString> inTable;
+    for (const ProfileKeyEntry& entry : table) {
+        const QString id = ProviderKey(entry.section, entry.key);
+        inTable.insert(id);
+        const int n = count.value(id);
+        if (n == 0)
+            problems << QStringLiteral("%1/%2: no writer").arg(entry.section, entry.key);
+        else if (n > 1)
+            problems << QStringLiteral("%1/%2: %3 writers").arg(entry.section, entry.key).arg(n);
+    }
+    QSet<QString> reported;
+    for (const auto& [section, key] : registrations) {
+        const QString id = ProviderKey(section, key);
+        if (!inTable.contains(id) && !reported.contains(id)) {
+            reported.insert(id);
+            problems << QStringLiteral("%1/%2: written but not in the table").arg(section, key);
+        }
+    }
+    return problems;
+}
+
+QStringList CProfileWriter::ProviderProblems()
+{
+    EnsureBuiltIns();
+    return MatchProviders(Table(), Registrations());
+}
+
+void CProfileWriter::VerifyProviders()
+{
+    const QStringList problems = MatchProviders(Table(), Registrations());
+    if (!problems.isEmpty())
+        qFatal("The profile table and its writers differ:\n%s", qPrintable(problems.join(u'\n')));
 }
 
 bool CProfileWriter::HasProvider(const QString& section, const QString& key)

@@ -2,11 +2,14 @@
 // Writes every setting of the program to the profile in one place, when the program is about to
 // close. The order of sections and keys is fixed here once for the whole program; each subsystem
 // supplies the values of its own keys by registering a provider for them from its own folder (see
-// app/ui/shell_registry.h). Keys without a provider are not written, so the values already in the
-// profile stay.
+// app/ui/shell_registry.h). Every key of the table has exactly one provider (VerifyProviders stops
+// the program at start-up otherwise); a provider that has no value yet (its page was never built, so
+// it never read the key) answers an invalid QVariant and the value already in the profile stays.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class CQuavelonView;
@@ -47,6 +50,17 @@ public:
     // pattern). A later registration replaces an earlier one.
     static void RegisterProvider(const QString& section, const QString& key, ProfileValueProvider provider);
     static bool HasProvider(const QString& section, const QString& key);
+
+    // The table and the writers must match one to one: every key of the table has exactly one
+    // writer and every writer belongs to a key of the table. MatchProviders lists what differs
+    // between a table and registrations (section, key) in the order made, one line per key;
+    // ProviderProblems does it for the program's own table and writers.
+    static QStringList MatchProviders(const std::vector<ProfileKeyEntry>& table,
+                                      const std::vector<std::pair<QString, QString>>& registrations);
+    static QStringList ProviderProblems();
+    // Stops the program with the list when the table and the writers differ: run once every
+    // subsystem has registered, at start-up, so that a key added to one side only cannot ship.
+    static void VerifyProviders();
 
     // Writes every key that has a provider, in table order. False (nothing written) when view,
     // layers or doc is null.

@@ -7,6 +7,7 @@
 #include "annotation/ui/annotation_register.h"
 #include "app/ui/app_commands.h"
 #include "app/ui/pane_factory.h"
+#include "app/ui/profile_writer.h"
 #include "audio_io/ui/audio_io_register.h"
 #include "corpus/ui/corpus_imports.h"
 #include "corpus/ui/corpus_register.h"
@@ -55,6 +56,8 @@ void RegisterAllSubsystems()
             return OpenAnnotatedFileWithMedia({hit.folder, hit.name, hit.format, hit.left, hit.item, hit.right});
         });
         RegisterEegUi();
+        // Every key of the settings table has its one writer now, or the program stops here.
+        CProfileWriter::VerifyProviders();
         return true;
     }();
     (void)registered;

@@ -129,6 +129,21 @@ void RegisterAudioIoUi()
                                          auto* page = s.frame ? s.frame->GetPageAs<CPageFile>(PAGE_FILE) : nullptr;
                                          return page ? QVariant(page->m_strCurrentPath) : QVariant();
                                      });
+    // The video window's place, as the Media page keeps it.
+    const auto video = [](int edge) {
+        return [edge](const ProfileSources& s, int) {
+            CPageAvi* p = s.frame ? s.frame->GetPageAs<CPageAvi>(PAGE_AVI) : nullptr;
+            if (!p)
+                return QVariant();
+            const QRect r = p->VideoPlacement();
+            const int values[4] = {r.left(), r.top(), r.width(), r.height()};
+            return QVariant(values[edge]);
+        };
+    };
+    CProfileWriter::RegisterProvider(QStringLiteral("Screen"), QStringLiteral("AviLeftPos"), video(0));
+    CProfileWriter::RegisterProvider(QStringLiteral("Screen"), QStringLiteral("AviTopPos"), video(1));
+    CProfileWriter::RegisterProvider(QStringLiteral("Screen"), QStringLiteral("AviWidth"), video(2));
+    CProfileWriter::RegisterProvider(QStringLiteral("Screen"), QStringLiteral("AviHeight"), video(3));
     CProfileWriter::RegisterProvider(
         QStringLiteral("Record"), QStringLiteral("RecordMode"),
         [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_nRecordMode); });

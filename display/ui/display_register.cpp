@@ -179,6 +179,25 @@ void RegisterDisplayUi()
                                          return page && page->IsCreated() ? QVariant(page->m_bShowOptions) : QVariant();
                                      });
 
+    // The Lens page's five sections, folded or not, once the page has read them.
+    const std::pair<const char*, int CPageLens::*> lensKeys[] = {{"Value", &CPageLens::ShowValue},
+                                                                 {"Wave", &CPageLens::ShowWave},
+                                                                 {"FFT", &CPageLens::ShowFft},
+                                                                 {"LPC", &CPageLens::ShowLpc},
+                                                                 {"Wavelet", &CPageLens::ShowWavelet}};
+    for (const auto& [key, field] : lensKeys)
+        CProfileWriter::RegisterProvider(QStringLiteral("Lens"), QString::fromLatin1(key),
+                                         [member = field](const ProfileSources& s, int) -> QVariant {
+                                             auto* page = s.frame ? s.frame->GetPageAs<CPageLens>(PAGE_LENS) : nullptr;
+                                             return page && page->IsCreated() ? QVariant(page->*member) : QVariant();
+                                         });
+    // The display colour page's container flag, once the page has read it.
+    CProfileWriter::RegisterProvider(QStringLiteral("Color"), QStringLiteral("Screen"),
+                                     [](const ProfileSources& s, int) -> QVariant {
+                                         auto* page = s.frame ? s.frame->GetPageAs<CPageColor>(PAGE_COLOR) : nullptr;
+                                         return page && page->IsCreated() ? QVariant(page->ScreenFlag()) : QVariant();
+                                     });
+
     // Settings of the analysis pane.
     CProfileWriter::RegisterProvider(
         QStringLiteral("Screen"), QStringLiteral("RightToLeft"),

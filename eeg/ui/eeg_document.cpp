@@ -113,9 +113,8 @@ void ResetEegState(CQuavelonDoc& doc)
     doc.m_eegChannelNames.clear();
     doc.m_eegTrialNames.clear();
     doc.m_eegValues.clear();
-    auto* state = doc.findChild<CEegDocState*>(QStringLiteral("EegSet"), Qt::FindDirectChildrenOnly);
-    if (!state)
-        return;
+    // A new document takes its track colours from the profile as it starts, not later when first drawn.
+    CEegDocState* state = &EegStateOf(doc);
     Forget(state->head);
     Forget(state->head2);
     Forget(state->list1);

@@ -90,6 +90,9 @@ void RegisterLayersUi()
         CPageTable* page = CPageTable::Instance();
         return page ? QVariant(page->m_nFieldCount) : QVariant();
     });
+    // The text colour the layer colour dialog last offered.
+    reg("Layer", "LayerTextColor",
+        [](const ProfileSources& s, int) { return QVariant(int(s.layers->m_nLayerTextColor)); });
     reg("Table", "All", [](const ProfileSources&, int) {
         CPageTable* page = CPageTable::Instance();
         return page ? QVariant(page->m_bShowAllTables) : QVariant();

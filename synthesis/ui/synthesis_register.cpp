@@ -112,4 +112,43 @@ void RegisterSynthesisUi()
     reg("LogBandPassNbPoint",
         [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.LogBandPassNbPoint); });
     reg("Gender", [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_szGender.left(31)); });
+    // The band of the band-pass analysis, as the sound buffer holds it (the Text and Statistics
+    // pages set it from their sliders).
+    reg("BandPassMinFreq",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_profile.BandPassMinFreq); });
+    reg("BandPassMaxFreq",
+        [](const ProfileSources& s, int) { return QVariant(s.doc->m_audio.m_profile.BandPassMaxFreq); });
+    const auto synthe = [](const ProfileSources& s) {
+        return s.frame ? s.frame->GetPageAs<CPageSynthe>(PAGE_SYNTHE) : nullptr;
+    };
+    // The fold state of the two tool groups, once the page has read it.
+    reg("TTS", [synthe](const ProfileSources& s, int) {
+        const CPageSynthe* p = synthe(s);
+        return p && p->IsCreated() ? QVariant(p->m_bTtsOpen) : QVariant();
+    });
+    reg("Morphing", [synthe](const ProfileSources& s, int) {
+        const CPageSynthe* p = synthe(s);
+        return p && p->IsCreated() ? QVariant(p->m_bMorphOpen) : QVariant();
+    });
+    // The colours of the ten parameter-segment types, in type order.
+    static const char* const kSegmentColourKeys[kSynthesisSegmentTypes] = {
+        "FZeroSegment",    "FZeroRelSegment", "IntensitySegment", "TimeSegment",     "TimeAbsSegment",
+        "PauseSegment",    "Formant1Segment", "Formant2Segment",  "Formant3Segment", "Formant4Segment"};
+    for (size_t t = 0; t < size_t(kSynthesisSegmentTypes); ++t)
+        CProfileWriter::RegisterProvider(QStringLiteral("Contour"), QString::fromLatin1(kSegmentColourKeys[t]),
+                                         [synthe, t](const ProfileSources& s, int) {
+                                             const CPageSynthe* p = synthe(s);
+                                             return p ? QVariant(int(p->m_synthesisSegments.colors[t])) : QVariant();
+                                         });
+    // The MIDI page's two folded groups, once the page has read them.
+    const auto midiFold = [](int CPageMidi::*field) {
+        return [field](const ProfileSources& s, int) {
+            const CPageMidi* p = s.frame ? s.frame->GetPageAs<CPageMidi>(PAGE_MIDI) : nullptr;
+            return p && p->IsCreated() ? QVariant(p->*field) : QVariant();
+        };
+    };
+    CProfileWriter::RegisterProvider(QStringLiteral("Midi"), QStringLiteral("Midi"),
+                                     midiFold(&CPageMidi::m_bMidiGroupOpen));
+    CProfileWriter::RegisterProvider(QStringLiteral("Midi"), QStringLiteral("Filter"),
+                                     midiFold(&CPageMidi::m_bFilterGroupOpen));
 }

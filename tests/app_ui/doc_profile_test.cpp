@@ -85,14 +85,6 @@ TEST_F(DocTest, WrittenSettingsAreReadBackByANewDocument)
     EXPECT_EQ(fresh.m_bClockTime, 1);
     EXPECT_EQ(fresh.m_nSignalOffset, 411);
     EXPECT_EQ(fresh.m_strElectrode, QStringLiteral("Cz"));
-
-    // A subsystem registers a provider for a key of the table: the key is written in table order.
-    CProfileWriter::RegisterProvider(QStringLiteral("Lens"), QStringLiteral("FFT"),
-                                     [](const ProfileSources&, int) { return QVariant(7); });
-    ASSERT_TRUE(WriteAllProfileKeys());
-    EXPECT_EQ(get("Lens", "FFT"), 7);
-    CProfileWriter::RegisterProvider(QStringLiteral("Lens"), QStringLiteral("FFT"),
-                                     [](const ProfileSources&, int) { return QVariant(); });
     qv::Profile::WriteInt(QStringLiteral("Screen"), QStringLiteral("Minute"), 0);
 }
 
@@ -140,4 +132,25 @@ TEST_F(DocTest, LayerPaneSettingsAreWrittenAtExit)
     for (const char* key : keys)
         qv::Profile::Remove(screen, QString::fromLatin1(key));
     Layers().ReadProfile();
+}
+
+// The program's table and its writers match one to one; the check names a key of the table without
+// a writer, a key written twice and a writer for a key the table does not have.
+TEST(ProfileTable, EveryKeyHasExactlyOneWriter)
+{
+    const QStringList problems = CProfileWriter::ProviderProblems();
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+
+    const std::vector<ProfileKeyEntry> table = {{"Screen", "EuhDuration"}, {"Langue", "PSLangue"},
+                                                {"Contour", "TobiOn"}, {"Layer", "Color%u", false, true}};
+    EXPECT_TRUE(CProfileWriter::MatchProviders(table, {{"Screen", "EuhDuration"},
+                                                       {"Langue", "PSLangue"},
+                                                       {"Contour", "TobiOn"},
+                                                       {"Layer", "Color%u"}})
+                    .isEmpty());
+    const QStringList found = CProfileWriter::MatchProviders(
+        table, {{"Screen", "EuhDuration"}, {"Screen", "EuhDuration"}, {"Contour", "TobiOn"},
+                {"Layer", "Color%u"}, {"Langue", "Langue"}});
+    EXPECT_EQ(found, QStringList({"Screen/EuhDuration: 2 writers", "Langue/PSLangue: no writer",
+                                  "Langue/Langue: written but not in the table"}));
 }

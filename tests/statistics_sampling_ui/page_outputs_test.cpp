@@ -390,6 +390,9 @@ TEST_F(StatisticsOutputs, SegmentationTrackbarsAreKeptInTheProfile)
             for (const char* key : {"SourceLogBandPassNbPoint", "TargetLogBandPassNbPoint", "BandPassMaxFreq",
                                     "BandPassMinFreq"})
                 qv::Profile::Remove(section, QString::fromLatin1(key));
+            // The sound buffer's band, which the sliders set, is written too ("Synthesis").
+            for (const char* key : {"BandPassMaxFreq", "BandPassMinFreq"})
+                qv::Profile::Remove(QStringLiteral("Synthesis"), QString::fromLatin1(key));
         }
     } forget{s};
     ProfileSources sources{&View(), &Layers(), &Doc(), m_split, m_frame.get()};
