@@ -7,7 +7,8 @@
 // that reaches the end of the groove starts again there, outside the timed steps.
 //
 // Wall time is the time per step; CPU time is the whole process's (the column pass measures on
-// the thread pool). Run: QT_QPA_PLATFORM=offscreen build/bench/bench_scroll_pane
+// the thread pool); the counter ui_cpu_ms is the interface thread's own CPU time per step, the
+// steadier figure on a busy machine. Run: QT_QPA_PLATFORM=offscreen build/bench/bench_scroll_pane
 // --benchmark_repetitions=5
 #include <QApplication>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -33,6 +35,14 @@
 
 namespace {
 constexpr int kRate = 22050;
+
+// CPU time of the calling thread (the interface thread that paints), in milliseconds.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 constexpr int kSeconds = 3600;
 constexpr int kStepPixels = 25;
 
@@ -228,6 +238,7 @@ static void BM_ScrollStepOneHour(benchmark::State& state)
     const double left = groove.left() + halfHandle + 1, right = groove.right() - halfHandle - 1;
     int steps = 0, lost = 0;
     double advanced = 0; // frames
+    double uiCpuMs = 0;  // the interface thread's CPU time over the timed steps
     const uint32_t shownWidth = layers.m_nShownWidth;
     // Each run (and each repetition) sweeps a few pixels off the sweeps before it.
     p.PressAndMoveTo(left + (++p.sweep * 7) % kStepPixels);
@@ -238,12 +249,14 @@ static void BM_ScrollStepOneHour(benchmark::State& state)
             p.PressAndMoveTo(left + (++p.sweep * 7) % kStepPixels);
             state.ResumeTiming();
         }
+        const double cpuBefore = ThreadCpuMs();
         const int analysisBefore = p.analysisPaints.paints, layerBefore = p.layerPaints.paints;
         const uint32_t firstBefore = layers.m_nFirstSample;
         p.held.rx() += kStepPixels;
         p.Send(QEvent::MouseMove, p.held, Qt::NoButton, Qt::LeftButton);
         if (!p.WaitForBothPaints(analysisBefore, layerBefore) || layers.m_nFirstSample == firstBefore)
             ++lost;
+        uiCpuMs += ThreadCpuMs() - cpuBefore;
         advanced += double(layers.m_nFirstSample) - double(firstBefore);
         ++steps;
     }
@@ -255,6 +268,7 @@ static void BM_ScrollStepOneHour(benchmark::State& state)
     state.counters["columns"] = view.CurveWidth();
     state.counters["shown_s"] = double(layers.m_nShownWidth) / kRate;
     state.counters["s_per_step"] = steps > 0 ? advanced / steps / kRate : 0.0;
+    state.counters["ui_cpu_ms"] = steps > 0 ? uiCpuMs / steps : 0.0;
 }
 // 40 steps a run, as a drag across most of the groove.
 BENCHMARK(BM_ScrollStepOneHour)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(40);
