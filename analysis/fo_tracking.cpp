@@ -267,26 +267,38 @@ int SelectFZeroPath(int step, int count, double frameMs, unsigned minVoicedMs, i
     const int n = step * count;
     std::vector<int> P(n, 0);
     std::vector<int> pred(n, 0);
+    // Each cell takes the earlier voiced cell of least cost (at most 0; the latest of equal ones) as
+    // its predecessor, or keeps the previous cell's when none costs 0 or less. A cell's cost is at
+    // least its P, so the earlier cells are searched from the latest back, and the search stops
+    // where the lowest P of all cells before cannot beat the cost found: the same choice as a
+    // search through every earlier cell, mostly after a few cells.
+    std::vector<int> voiced, lowestBefore;
+    voiced.reserve(size_t(n));
+    lowestBefore.reserve(size_t(n));
     int lastPred = 0;
     for (int j = 0; j < n; ++j) {
         const int v = grid[j];
         if (v <= 0)
             continue;
         int best = 0;
-        for (int k = 0; k < j; ++k) {
-            const int w = grid[k];
-            if (w < 1)
-                continue;
-            const int cost = std::abs((v - w) * 10 / (j - k + 1)) + P[k];
-            if (cost <= best) {
+        bool found = false;
+        for (size_t t = voiced.size(); t-- > 0;) {
+            if (found ? lowestBefore[t] >= best : lowestBefore[t] > 0)
+                break;
+            const int k = voiced[t];
+            const int cost = std::abs((v - grid[k]) * 10 / (j - k + 1)) + P[k];
+            if (found ? cost < best : cost <= best) {
                 best = cost;
                 lastPred = k;
+                found = true;
             }
         }
         P[j] = best - reward;
         if (P[j] >= 0)
             return 1;
         pred[j] = lastPred;
+        lowestBefore.push_back(voiced.empty() ? P[j] : std::min(lowestBefore.back(), P[j]));
+        voiced.push_back(j);
     }
     int end = 0;
     for (int j = 0; j < n; ++j)

@@ -77,6 +77,37 @@ void CWaveformSummary::Build(const PCMVIEW& view, uint64_t revision)
     }
 }
 
+namespace {
+// Adds the samples of frames [first, last) of one channel: the extremes of a run of samples, found
+// in one tight loop over the interleaved bytes (a column's edges read up to two base blocks of them).
+void AddSamples(const PCMVIEW& view, uint32_t channel, uint64_t first, uint64_t last, WAVEMINMAX& result)
+{
+    if (first >= last)
+        return;
+    const size_t stride = size_t(view.channels) * view.bytesPerSample;
+    const uint8_t* s = view.data + (size_t(first) * view.channels + channel) * view.bytesPerSample;
+    const uint8_t* const stop = s + size_t(last - first) * stride;
+    int lowest = 0, highest = 0;
+    if (view.bytesPerSample == 1) {
+        lowest = highest = int(*s) - 128;
+        for (; s < stop; s += stride) {
+            const int v = int(*s) - 128;
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        }
+    } else {
+        lowest = highest = static_cast<int16_t>(static_cast<uint16_t>(s[0] | (s[1] << 8)));
+        for (; s < stop; s += stride) {
+            const int v = static_cast<int16_t>(static_cast<uint16_t>(s[0] | (s[1] << 8)));
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        }
+    }
+    result.Add(lowest);
+    result.Add(highest);
+}
+} // namespace
+
 WAVEMINMAX CWaveformSummary::GetMinMax(uint32_t channel, uint32_t begin, uint32_t end) const
 {
     WAVEMINMAX result;
@@ -89,8 +120,8 @@ WAVEMINMAX CWaveformSummary::GetMinMax(uint32_t channel, uint32_t begin, uint32_
     uint64_t p = begin;
     // Head: samples up to the first whole base block.
     const uint64_t headEnd = std::min<uint64_t>(end, (p + base - 1) / base * base);
-    for (; p < headEnd; ++p)
-        result.Add(m_view.Sample(static_cast<uint32_t>(p), channel));
+    AddSamples(m_view, channel, p, headEnd, result);
+    p = std::max(p, headEnd);
     // Climb: take the largest aligned blocks that fit, going up while aligned.
     int k = 0;
     const int top = static_cast<int>(m_levels.size()) - 1;
@@ -116,8 +147,7 @@ WAVEMINMAX CWaveformSummary::GetMinMax(uint32_t channel, uint32_t begin, uint32_
         }
     }
     // Tail: the samples after the last whole base block.
-    for (; p < end; ++p)
-        result.Add(m_view.Sample(static_cast<uint32_t>(p), channel));
+    AddSamples(m_view, channel, p, end, result);
     return result;
 }
 

@@ -1231,8 +1231,16 @@ void CPagePlay::ShowRangeTimes(const char* const (&names)[3], uint32_t a, uint32
     const uint32_t lo = std::min(a, b), hi = std::max(a, b);
     const uint32_t frames[] = {lo, hi - lo, hi};
     for (int i = 0; i < 3; ++i)
-        if (auto* label = findChild<QLabel*>(QString::fromLatin1(names[i])))
+        if (auto* label = findChild<QLabel*>(QString::fromLatin1(names[i]))) {
+            // The label keeps the size its text needs, fixed: a label whose size may follow its text
+            // has its page laid out again at every new text, and the setup sheet then paints the whole
+            // page again, at every step of a drag of the panes' time bar. The digits of a font share
+            // one width, so the size changes only with the number of digits.
             label->setText(BlockTimeText(int(frames[i]), rate));
+            const QSize size = label->sizeHint();
+            if (label->minimumSize() != size || label->maximumSize() != size)
+                label->setFixedSize(size);
+        }
 }
 
 void CPagePlay::ShowSelectionTimes(uint32_t begin, uint32_t end)

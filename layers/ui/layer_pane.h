@@ -185,6 +185,9 @@ private:
     void StartRefreshTimer();
     void OnRefreshTimer();
     void RangeChanged();
+    // Repaints what the pane paints itself (rows, strip, time band, margins), not the bars and
+    // buttons on it, which show nothing of the range.
+    void UpdateOwnPicture();
     // The Align page's time field shows the first shown time; only a changed time is written, so
     // that scrolls and zooms that keep the start leave the field alone.
     void ShowFirstShownTime();

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
@@ -322,12 +323,23 @@ void CLayerPane::RangeChanged()
     m_nTimeScaleMode = 0;
     UpdateSelectionRect();
     UpdateScrollBars();
-    update();
+    UpdateOwnPicture();
     if (m_pSplitFrame && m_pSplitFrame->GetAnalysisView())
         m_pSplitFrame->GetAnalysisView()->RefreshPane();
     if (CSetupPage* page = CSetupPage::Active())
         page->OnPaneRangeChanged(m_nFirstSample, m_nFirstSample + m_nShownWidth);
     ShowFirstShownTime();
+}
+
+void CLayerPane::UpdateOwnPicture()
+{
+    // A scroll bar of the platform style costs more to paint than the strip drawn from its image;
+    // under the bars and buttons lies only the margin's colour.
+    QRegion region(rect());
+    for (QObject* child : children())
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow() && widget->isVisible())
+            region -= widget->geometry();
+    update(region);
 }
 
 void CLayerPane::ShowFirstShownTime()

@@ -1,6 +1,9 @@
 // Running smoother, candidate tracker and least-jump path selection.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "analysis/fo_tracking.h"
@@ -188,4 +191,108 @@ TEST(FoPath, NoRewardChangesNothing)
     SelectFZeroPath(1, 4, 10.0, 50, grid.data(), out.data(), 0);
     EXPECT_EQ(grid, g0);
     EXPECT_EQ(out, o0);
+}
+
+namespace {
+// The path search through every earlier cell, as the definition reads: each voiced cell takes the
+// earlier voiced cell of least cost (at most 0, the latest of equal ones) as its predecessor and
+// keeps the previous cell's when none costs 0 or less. The program's search stops early; it must
+// choose the same cells.
+int PathByFullSearch(int step, int count, double frameMs, unsigned minVoicedMs, int* grid, int* out, int reward)
+{
+    const int n = step * count;
+    std::vector<int> P(n, 0), pred(n, 0);
+    int lastPred = 0;
+    for (int j = 0; j < n; ++j) {
+        const int v = grid[j];
+        if (v <= 0)
+            continue;
+        int best = 0;
+        for (int k = 0; k < j; ++k) {
+            const int w = grid[k];
+            if (w < 1)
+                continue;
+            const int cost = std::abs((v - w) * 10 / (j - k + 1)) + P[k];
+            if (cost <= best) {
+                best = cost;
+                lastPred = k;
+            }
+        }
+        P[j] = best - reward;
+        if (P[j] >= 0)
+            return 1;
+        pred[j] = lastPred;
+    }
+    int end = 0;
+    for (int j = 0; j < n; ++j)
+        if (P[j] <= P[end])
+            end = j;
+    std::vector<char> onPath(n, 0);
+    int cell = end;
+    onPath[cell] = 1;
+    while (cell > 0 && pred[cell] < cell) {
+        cell = pred[cell];
+        onPath[cell] = 1;
+    }
+    for (int j = 0; j < n; ++j)
+        if (!onPath[j])
+            grid[j] = 0;
+    for (int j = 1; j <= count - 2; ++j) {
+        const int a = grid[j * step - 1], b = grid[j * step], e = grid[j * step + 1];
+        out[j] = (a > 0 && b > 0 && e > 0) ? (a + 2 * b + e) / 4 : b;
+    }
+    int h = 0;
+    for (int k = 0; k <= count - 2; ++k) {
+        if (out[k] == 0)
+            h = k;
+        if (out[k] > 0 && out[k + 1] == 0 && static_cast<long long>((k - h) * frameMs) < (long long)minVoicedMs &&
+            h + 1 < k)
+            for (int t = h + 1; t <= k; ++t)
+                out[t] = 0;
+    }
+    return 1;
+}
+} // namespace
+
+// Grids as the column pass makes them (voiced runs with gliding Fo, octave errors, stray values, gaps,
+// one to four candidates a column, small and large rewards): the path, the smoothed values and the
+// cleared cells are those of the search through every earlier cell.
+TEST(FoPath, TheShortenedSearchChoosesAsTheFullSearch)
+{
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int> unit(0, 999);
+    for (int trial = 0; trial < 400; ++trial) {
+        const int step = 1 + trial % 4;
+        const int count = 2 + unit(rng) % 300;
+        const int reward = std::vector<int>{0, 1, 50, 400, 935, 3000}[size_t(trial % 6)];
+        std::vector<int> grid(size_t(step * count), 0);
+        double fo = 80 + unit(rng) % 250;
+        bool voiced = true;
+        for (int c = 0; c < count; ++c) {
+            if (unit(rng) < 60)
+                voiced = !voiced;
+            fo = std::clamp(fo + (unit(rng) % 21 - 10), 60.0, 500.0);
+            for (int s = 0; s < step; ++s) {
+                int v = voiced ? int(fo) : 0;
+                const int r = unit(rng);
+                if (r < 80)
+                    v = int(fo * 2); // octave up
+                else if (r < 140)
+                    v = int(fo / 2); // octave down
+                else if (r < 180)
+                    v = 60 + unit(rng) % 600; // stray
+                else if (r < 230 || (s > 0 && r < 600))
+                    v = 0;
+                grid[size_t(c * step + s)] = v;
+            }
+        }
+        std::vector<int> fullGrid = grid, out(size_t(count), -1), fullOut(size_t(count), -1);
+        const double ms = 5.0 + trial % 20;
+        const unsigned shortest = unsigned(trial % 3) * 40;
+        const int r1 = SelectFZeroPath(step, count, ms, shortest, grid.data(), out.data(), reward);
+        const int r2 = PathByFullSearch(step, count, ms, shortest, fullGrid.data(), fullOut.data(), reward);
+        ASSERT_EQ(r1, r2) << "trial " << trial;
+        ASSERT_EQ(grid, fullGrid) << "trial " << trial;
+        ASSERT_EQ(out, fullOut) << "trial " << trial;
+    }
 }
