@@ -125,6 +125,26 @@ double BestCycleLag(const PcmChannelView& v, int64_t at, int64_t length, int lo,
 // The period track and the marks placed along it
 
 namespace {
+// The sound's mean (a recorder's constant offset, its silences' level) and the largest distance of a
+// sample from it: loudness is measured from the mean, not from 0, so that an offset reads as silence.
+struct SoundLevel {
+    double mean = 0.0;
+    double peak = 0.0;
+};
+SoundLevel MeasureSoundLevel(const PcmChannelView& v)
+{
+    SoundLevel level;
+    const int64_t n = int64_t(v.frames);
+    if (n <= 0)
+        return level;
+    for (int64_t k = 0; k < n; ++k)
+        level.mean += PcmSampleValue(v, k, kMarkScale8);
+    level.mean /= double(n);
+    for (int64_t k = 0; k < n; ++k)
+        level.peak = std::max(level.peak, std::abs(PcmSampleValue(v, k, kMarkScale8) - level.mean));
+    return level;
+}
+
 // The path's weights: a voiced candidate below this correlation loses to the unvoiced one; the
 // unvoiced candidate gains where the frame's peak falls below this fraction of the sound's peak
 // (scaled as below); a voiced candidate loses this much per octave below the highest Fo, a path this
@@ -189,9 +209,7 @@ PeriodTrack TrackVoicePeriods(const PcmChannelView& v, int rate, int fmin, int f
     const double firstStart = 0.5 * (double(n - span) - double(frames - 1) * step);
     track.firstFrame = firstStart + 0.5 * span;
 
-    double globalPeak = 0.0;
-    for (int64_t k = 0; k < n; ++k)
-        globalPeak = std::max(globalPeak, std::abs(PcmSampleValue(v, k, kMarkScale8)));
+    const double globalPeak = MeasureSoundLevel(v).peak;
     if (globalPeak <= 0.0)
         return track;
 
@@ -353,10 +371,13 @@ PeriodTrack TrackVoicePeriods(const PcmChannelView& v, int rate, int fmin, int f
 namespace {
 // The match of the cycle of `length` samples centred on t with the one `lag` samples away, the lag
 // searched over [lo, hi] (negative for the cycle before): the best normalised cross-correlation
-// at a local maximum (the best at all when none lies inside), refined by a parabola. Samples outside
-// the sound are left out of the sums. *at receives t + the lag, *peak the largest absolute sample
-// of the matched cycle; -1 when no lag could be measured.
-double MatchCycle(const PcmChannelView& v, double t, double length, double lo, double hi, double* at, double* peak)
+// at a local maximum (the best at all when none lies inside), refined by a parabola. The samples are
+// taken less the sound's mean, so that a sound on an offset matches as it would about 0, and its
+// silences, at the offset, are as quiet as silence. Samples outside the sound are left out of the
+// sums. *at receives t + the lag, *peak the largest distance from the mean of a sample of the
+// matched cycle; -1 when no lag could be measured.
+double MatchCycle(const PcmChannelView& v, double mean, double t, double length, double lo, double hi, double* at,
+                  double* peak)
 {
     const int64_t n = int64_t(v.frames);
     const int64_t left1 = std::llround(t - 0.5 * length), right1 = std::llround(t + 0.5 * length);
@@ -370,7 +391,7 @@ double MatchCycle(const PcmChannelView& v, double t, double length, double lo, d
             const int64_t j = i + s;
             if (i < 0 || i >= n || j < 0 || j >= n)
                 continue;
-            const double a = PcmSampleValue(v, i, kMarkScale8), b = PcmSampleValue(v, j, kMarkScale8);
+            const double a = PcmSampleValue(v, i, kMarkScale8) - mean, b = PcmSampleValue(v, j, kMarkScale8) - mean;
             xy += a * b;
             xx += a * a;
             yy += b * b;
@@ -405,8 +426,8 @@ double MatchCycle(const PcmChannelView& v, double t, double length, double lo, d
     return std::min(value, 1.0);
 }
 
-// The largest absolute sample within [from, to], refined by a parabola.
-double AbsoluteExtremum(const PcmChannelView& v, double from, double to)
+// The sample within [from, to] farthest from the sound's mean, refined by a parabola.
+double AbsoluteExtremum(const PcmChannelView& v, double from, double to, double mean)
 {
     const int64_t n = int64_t(v.frames);
     const int64_t a = std::max<int64_t>(0, std::llround(from)), b = std::min<int64_t>(n - 1, std::llround(to));
@@ -414,12 +435,13 @@ double AbsoluteExtremum(const PcmChannelView& v, double from, double to)
         return 0.5 * (from + to);
     int64_t best = a;
     for (int64_t i = a + 1; i <= b; ++i)
-        if (std::abs(PcmSampleValue(v, i, kMarkScale8)) > std::abs(PcmSampleValue(v, best, kMarkScale8)))
+        if (std::abs(PcmSampleValue(v, i, kMarkScale8) - mean) > std::abs(PcmSampleValue(v, best, kMarkScale8) - mean))
             best = i;
     if (best <= 0 || best + 1 >= n)
         return double(best);
-    const double p = std::abs(PcmSampleValue(v, best - 1, kMarkScale8)), q = std::abs(PcmSampleValue(v, best, kMarkScale8)),
-                 r = std::abs(PcmSampleValue(v, best + 1, kMarkScale8));
+    const double p = std::abs(PcmSampleValue(v, best - 1, kMarkScale8) - mean),
+                 q = std::abs(PcmSampleValue(v, best, kMarkScale8) - mean),
+                 r = std::abs(PcmSampleValue(v, best + 1, kMarkScale8) - mean);
     const double curvature = p - 2.0 * q + r;
     if (curvature >= 0.0)
         return double(best);
@@ -435,9 +457,8 @@ std::vector<int32_t> PlacePeriodMarks(const PcmChannelView& v, int rate, const P
     const int64_t n = int64_t(v.frames);
     if (rate <= 0 || track.period.empty() || n < 4)
         return {};
-    double globalPeak = 0.0;
-    for (int64_t k = 0; k < n; ++k)
-        globalPeak = std::max(globalPeak, std::abs(PcmSampleValue(v, k, kMarkScale8)));
+    const SoundLevel level = MeasureSoundLevel(v);
+    const double globalPeak = level.peak;
     if (globalPeak <= 0.0)
         return {};
     const size_t frames = track.period.size();
@@ -467,8 +488,8 @@ std::vector<int32_t> PlacePeriodMarks(const PcmChannelView& v, int rate, const P
         reach();
         const double middle = 0.5 * (tleft + tright);
         const double middlePeriod = track.period[(f + g) / 2];
-        const double first = AbsoluteExtremum(v, middle - 0.5 * middlePeriod, middle + 0.5 * middlePeriod);
-        if (std::abs(PcmSampleValue(v, std::llround(first), kMarkScale8)) > kSilentMark * globalPeak &&
+        const double first = AbsoluteExtremum(v, middle - 0.5 * middlePeriod, middle + 0.5 * middlePeriod, level.mean);
+        if (std::abs(PcmSampleValue(v, std::llround(first), kMarkScale8) - level.mean) > kSilentMark * globalPeak &&
             first - addedRight > 0.8 * middlePeriod)
             marks.push_back(first);
         // One cycle on from t (direction -1 towards the start, +1 towards the end): the track's period
@@ -484,7 +505,7 @@ std::vector<int32_t> PlacePeriodMarks(const PcmChannelView& v, int rate, const P
                 double at2 = 0.0, peak2 = 0.0;
                 const double lo = direction > 0.0 ? 0.8 * chained : -1.25 * chained;
                 const double hi = direction > 0.0 ? 1.25 * chained : -0.8 * chained;
-                const double r = MatchCycle(v, t, chained, lo, hi, &at2, &peak2);
+                const double r = MatchCycle(v, level.mean, t, chained, lo, hi, &at2, &peak2);
                 if (r >= kMarkEdgeCorrelation) {
                     *period = chained;
                     *at = at2;
@@ -494,7 +515,7 @@ std::vector<int32_t> PlacePeriodMarks(const PcmChannelView& v, int rate, const P
             }
             const double lo = direction > 0.0 ? 0.8 * *period : -1.25 * *period;
             const double hi = direction > 0.0 ? 1.25 * *period : -0.8 * *period;
-            const double r = MatchCycle(v, t, *period, lo, hi, at, peak);
+            const double r = MatchCycle(v, level.mean, t, *period, lo, hi, at, peak);
             if (r <= -1.0)
                 *at = t + direction * *period;
             return r;

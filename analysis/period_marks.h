@@ -63,7 +63,9 @@ PeriodTrack TrackVoicePeriods(const PcmChannelView& v, int rate, int fmin, int f
 // its cycle. Where the track's period lies more than kChainOctave from the chain's last period (a
 // few frames of the path on a double or a half period) and the cycle matches at kMarkEdgeCorrelation
 // at the chain's own period, that one is followed. A cycle whose match is below kMarkCorrelation or
-// whose sound is silent (below a hundredth of the sound's peak) is passed without a mark. Past a
+// whose sound is silent (below a hundredth of the sound's peak) is passed without a mark. Samples,
+// peaks and matches are taken about the sound's mean, so that a recording on a constant offset has
+// its silences silent (a constant stretch would otherwise match itself at every lag). Past a
 // stretch's ends the marks go on while the cycles still match at kMarkEdgeCorrelation and are not
 // quiet (a fortieth of the peak): the frames reach the ends of a stretch only to within half a
 // window, and a voice that starts at full amplitude has its first cycles there; cycles that match on

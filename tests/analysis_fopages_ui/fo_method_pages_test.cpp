@@ -1188,3 +1188,42 @@ TEST_F(FoMethodPagesTest, RedoDuringAnotherLongOperationStillDetects)
     }
     EXPECT_EQ(marks.size(), cycles);
 }
+
+// A recording on a constant offset (a recorder's DC) has its silences at the offset: "Redo" marks
+// the cycles of its vowel and leaves the silences around it without marks. A second of a 120 Hz
+// vowel fading in over 50 ms and out over 60 ms, between 0.4 s silences, all raised by 800.
+TEST_F(FoMethodPagesTest, RedoLeavesTheSilencesOfASoundOnAnOffsetWithoutMarks)
+{
+    m_page->Sheet()->setCurrentIndex(FOMETHOD_AMDF);
+    QApplication::processEvents();
+    std::vector<int16_t> vowel = testkit::Vowel(120.0, {{700, 80}, {1220, 90}, {2600, 120}}, 1.0, kRate);
+    const size_t in = size_t(0.05 * kRate), out = size_t(0.06 * kRate);
+    for (size_t k = 0; k < in; ++k)
+        vowel[k] = int16_t(std::lround(vowel[k] * (0.5 - 0.5 * std::cos(M_PI * double(k) / double(in)))));
+    for (size_t k = 0; k < out; ++k) {
+        int16_t& s = vowel[vowel.size() - out + k];
+        s = int16_t(std::lround(s * (0.5 + 0.5 * std::cos(M_PI * double(k + 1) / double(out)))));
+    }
+    const int pad = int(0.4 * kRate), offset = 800;
+    std::vector<int16_t> sound(static_cast<size_t>(pad), static_cast<int16_t>(offset));
+    for (const int16_t s : vowel)
+        sound.push_back(int16_t(s + offset));
+    sound.insert(sound.end(), size_t(pad), int16_t(offset));
+    Audio().m_periodMarks.clear();
+    testkit::FillBuffer(Audio(), sound, kRate);
+    Doc().OnSoundLoaded();
+    auto* page = static_cast<CPagePeriod*>(ShowTab(FOMETHOD_PERIOD));
+    page->SetVoiceTimer(std::make_unique<FakeTimer>());
+    auto* redo = page->findChild<QPushButton*>(QStringLiteral("IDC_1561"));
+    ASSERT_NE(redo, nullptr);
+    redo->click();
+    const std::vector<int32_t>& marks = Audio().m_periodMarks;
+    // Within a period of the vowel's ends; 120 cycles, the faintest of the fades may go.
+    const double period = kRate / 120.0;
+    const auto inSilence = std::count_if(marks.begin(), marks.end(), [&](int32_t m) {
+        return m < pad - period || m > pad + int(vowel.size()) + period;
+    });
+    EXPECT_EQ(inSilence, 0);
+    EXPECT_LE(marks.size(), 121u);
+    EXPECT_GE(marks.size(), 110u);
+}

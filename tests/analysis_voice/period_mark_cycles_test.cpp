@@ -147,3 +147,45 @@ TEST(PeriodMarkCycles, ReportLineGivesTheMarksCountAndExtremeIntervals)
 }
 
 } // namespace
+
+// A recording whose samples sit on a constant offset (a recorder's DC) has its silences at that
+// offset, not at 0: a stretch of constant samples matches itself one lag later perfectly, and is no
+// cycle. A vowel that fades in and out (a 50 ms ramp, the last 60 ms faded) between 0.4 s silences,
+// all raised by 800 (a twentieth of its peak), gets no mark in the silences and keeps one mark per
+// cycle (a few of the faintest may go), as it does without the offset.
+TEST(PeriodMarkCycles, SilenceOnAnOffsetGetsNoMarks)
+{
+    voicekit::VowelSpec spec = voicekit::StandardVowels()[1]; // 120 Hz, 1 % period perturbation
+    spec.onsetRamp = 0.05;
+    voicekit::Vowel vowel = testkit::MakeVoiceVowel(spec);
+    const size_t fade = size_t(0.06 * spec.rate);
+    for (size_t k = 0; k < fade; ++k) {
+        int16_t& s = vowel.samples[vowel.samples.size() - fade + k];
+        s = int16_t(std::lround(s * (0.5 + 0.5 * std::cos(M_PI * double(k + 1) / double(fade)))));
+    }
+    const int pad = int(0.4 * spec.rate);
+    for (const int offset : {0, 800}) {
+        SCOPED_TRACE(offset);
+        std::vector<int16_t> samples(static_cast<size_t>(pad), static_cast<int16_t>(offset));
+        for (const int16_t s : vowel.samples)
+            samples.push_back(int16_t(std::clamp(int(s) + offset, -32768, 32767)));
+        samples.insert(samples.end(), size_t(pad), int16_t(offset));
+        const QString wav = QString::fromStdString(testkit::TempDir()) + QStringLiteral("/offset_%1.wav").arg(offset);
+        ASSERT_TRUE(voicekit::WriteWave(wav.toStdString(), samples, spec.rate));
+        CAudioBuffer b;
+        TRACKINGSELECTION record;
+        ASSERT_TRUE(LoadToolSound("period_mark_cycles_test", wav.toLocal8Bit().constData(), b, record));
+        b.SetAnalysisParams(record, 0);
+        b.ComputePeakLevel(0, b.m_nValidFrames);
+        b.DetectAllPeriodMarks(0, int(b.ValidSampleFrames()));
+        b.ReleaseAnalysisWindows();
+        // The pulses' excitations lie inside the vowel; a mark is one of theirs within a period of them.
+        const double period = spec.rate / spec.fo;
+        const double from = pad + vowel.pulseTimes.front() - period, to = pad + vowel.pulseTimes.back() + period;
+        const auto inSilence = std::count_if(b.m_periodMarks.begin(), b.m_periodMarks.end(),
+                                             [&](int32_t m) { return m < from || m > to; });
+        EXPECT_EQ(inSilence, 0);
+        EXPECT_LE(double(b.m_periodMarks.size()), vowel.pulses + 1.0);
+        EXPECT_GE(double(b.m_periodMarks.size()), 0.95 * vowel.pulses);
+    }
+}
