@@ -61,7 +61,7 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
         if (ISynthePageLink* synthe = Link<ISynthePageLink>())
             synthe->SetEditMode(2);
     });
-    add(QStringLiteral("Save"), IDC_ZRK_SAVE, [](CPageLanguageLab& lab) { lab.SaveLesson(); });
+    add(QStringLiteral("Save"), IDC_ZRK_SAVE, [](CPageLanguageLab& lab) { lab.SaveLessonCommand(); });
     // The bar steps through the items without bringing the model window to the front.
     add(QStringLiteral("<"), IDC_ZRK_PREVIOUS, [this](CPageLanguageLab& lab) {
         lab.ShowPreviousItem(false);

@@ -45,6 +45,8 @@
 #include "synthesis/default_voice.h"
 #include "tests/common/two_window_fixture.h"
 #include "tests/synthesis_page_ui/recording_resynthesis.h"
+#include "synthesis/resynthesis_engine.h"
+#include "app/ui/page_index.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/synthe_link.h"
 #include "tests/datafiles_net/local_servers.h"
@@ -468,7 +470,7 @@ TEST_F(LessonWindowsTest, ToolsRecordAfterDiscardHoldsOnlyTheRepetition)
     EXPECT_TRUE(doc.IsModified());
     // Save proposes no name of the old sound; cancelled, it writes nothing.
     Activate(student);
-    const size_t asked = m_requests.size();
+    const auto asked = m_requests.size();
     TriggerCommand(ID_FILE_SAVE);
     ASSERT_EQ(m_requests.size(), asked + 1);
     EXPECT_FALSE(m_requests.back().initialName.contains(QStringLiteral("first")))
@@ -543,7 +545,7 @@ TEST_F(LessonWindowsTest, TheLessonWindowsNameTheItemAndTheTakeTheyHold)
         << student->windowTitle().toStdString();
     // Save of the take proposes the take's name, not the file the window held before the lesson.
     Activate(student);
-    const size_t asked = m_requests.size();
+    const auto asked = m_requests.size();
     TriggerCommand(ID_FILE_SAVE);
     ASSERT_EQ(m_requests.size(), asked + 1);
     EXPECT_TRUE(m_requests.back().initialName.startsWith(QStringLiteral("lesson0 item 1 take 1")))
@@ -1464,4 +1466,228 @@ TEST_F(LessonWindowsTest, LabInsertMovesTheStampsAndTheUndoTakesItBack)
     EXPECT_EQ(SamplesOf(student), samplesBefore);
     EXPECT_EQ(ReadLab(student), before);
     EXPECT_EQ(ReadLab(model), modelBefore);
+}
+
+namespace {
+
+// A resynthesis service that keeps every request with a copy of its parameter segments (the caller's
+// list may be gone once the request has been answered).
+class KeptResynthesis final : public IResynthesisService {
+public:
+    KeptResynthesis() : m_replaced(&ResynthesisService()) { SetResynthesisService(this); }
+    ~KeptResynthesis() override { SetResynthesisService(m_replaced); }
+    KeptResynthesis(const KeptResynthesis&) = delete;
+    KeptResynthesis& operator=(const KeptResynthesis&) = delete;
+
+    bool Available() const override { return true; }
+    bool Play(const ResynthesisRequest& r) override
+    {
+        requests.push_back(r);
+        segments.push_back(r.segments ? *r.segments : std::vector<SEGMENTITEM>{});
+        requests.back().segments = nullptr;
+        return true;
+    }
+    bool Stop() override { return true; }
+    bool SaveSpeech(const ResynthesisRequest&, const QString&) override { return true; }
+
+    std::vector<ResynthesisRequest> requests;
+    std::vector<std::vector<SEGMENTITEM>> segments;
+
+private:
+    IResynthesisService* m_replaced;
+};
+
+SEGMENTITEM FoSegment(int32_t begin, int32_t end, int value)
+{
+    SEGMENTITEM s;
+    s.Type = SEGMENT_FZERO;
+    s.StartSampleIndex = begin;
+    s.EndSampleIndex = end;
+    s.StartValue = s.EndValue = value;
+    return s;
+}
+
+bool HoldsFoValue(const std::vector<SEGMENTITEM>& segments, int value)
+{
+    return std::any_of(segments.begin(), segments.end(),
+                       [value](const SEGMENTITEM& s) { return s.Type == SEGMENT_FZERO && s.StartValue == value; });
+}
+
+// A drag over the waveform strip of a layer pane, from x1 to x2 at the strip's middle.
+void DragOnStrip(CWaveView* pane, int x1, int x2)
+{
+    const QRect strip = pane->m_geometry.Strip();
+    const int y = strip.center().y();
+    for (const auto& [type, x, buttons] :
+         {std::tuple{QEvent::MouseButtonPress, x1, Qt::LeftButton}, std::tuple{QEvent::MouseMove, (x1 + x2) / 2, Qt::LeftButton},
+          std::tuple{QEvent::MouseMove, x2, Qt::LeftButton}, std::tuple{QEvent::MouseButtonRelease, x2, Qt::NoButton}}) {
+        QMouseEvent e(type, QPointF(x, y), pane->mapToGlobal(QPointF(x, y)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::MouseButtons(buttons),
+                      Qt::NoModifier);
+        QApplication::sendEvent(pane, &e);
+    }
+}
+
+} // namespace
+
+// Listen (1737), Play (1736, the take), Synthe (1717), Morph (1755) and the bar's Play (1854) and
+// Analyze (1861) play through the resynthesis at the lab's speed, by the method of the Align page's
+// buttons (here "Phase", 1886), with the window's parameter segments: Listen the range the model pane
+// shows, Play the student layer pane's selection (the whole take without one), Synthe the layer
+// pane's selection of the window in front.
+TEST_F(LessonWindowsTest, TheLabsPlaybacksGoThroughTheResynthesisWithTheAlignMethodAndTheWindowsSegments)
+{
+    m_frame->SetActivePage(PAGE_ALIGN);
+    Settle();
+    QWidget* align = m_frame->GetPage(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    Click(align, 1886);
+    EnterLabAndLoad(WriteLesson(1));
+    CSplitFrame* modelFrame = m_lab->m_pModelFrame;
+    CSplitFrame* studentFrame = m_lab->m_pStudentFrame;
+    ASSERT_TRUE(modelFrame && studentFrame);
+    CQuavelonDoc& model = DocOf(modelFrame);
+    CQuavelonDoc& student = DocOf(studentFrame);
+    // The speed slider at its top: 200 %.
+    auto* speed = m_lab->findChild<QSlider*>(QStringLiteral("IDC_%1").arg(IDC_LAB_SPEED));
+    ASSERT_NE(speed, nullptr);
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QApplication::sendEvent(speed, &end);
+    Settle();
+    ASSERT_EQ(model.m_audio.m_nSpeed, 200);
+    // The take of item 0 in the student window; one Fo parameter segment in each window.
+    Click(m_lab, IDC_LAB_TAKE1);
+    ASSERT_EQ(m_lab->m_nShownTake, 1);
+    const uint32_t takeFrames = student.m_audio.m_nValidFrames;
+    ASSERT_EQ(takeFrames, 800u);
+    ISynthePageLink* synthe = Link<ISynthePageLink>();
+    ASSERT_NE(synthe, nullptr);
+    synthe->SynthesisSegments(model).segments = {FoSegment(100, 3000, 260)};
+    synthe->SynthesisSegments(student).segments = {FoSegment(50, 700, 150)};
+
+    KeptResynthesis resynthesis;
+    const auto expect = [&](const char* what, CQuavelonDoc& doc, uint32_t begin, uint32_t endFrame, int value) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(resynthesis.requests.empty());
+        const ResynthesisRequest& r = resynthesis.requests.back();
+        EXPECT_EQ(r.document, &doc);
+        EXPECT_EQ(r.begin, begin);
+        EXPECT_EQ(r.end, endFrame);
+        EXPECT_EQ(r.speedPercent, 200);
+        EXPECT_EQ(ResynthesisSettingsOf(r).m_nSpeedMethod, RESYNTH_PHASE);
+        EXPECT_TRUE(HoldsFoValue(resynthesis.segments.back(), value));
+    };
+    // Listen: the model item, [0, 4000) as the model pane shows it.
+    Click(m_lab, IDC_LAB_LISTEN);
+    expect("Listen", model, 0, 4000, 260);
+    EXPECT_EQ(m_frame->MDIGetActive(), modelFrame);
+    // Play: the whole take, without a selection in the student's lower pane.
+    studentFrame->GetLayerView()->ClearSelection();
+    Click(m_lab, IDC_LAB_PLAY_TAKE);
+    expect("Play take", student, 0, takeFrames, 150);
+    EXPECT_EQ(m_frame->MDIGetActive(), studentFrame);
+    // Morph: the take with its morphing.
+    Click(m_lab, IDC_LAB_MORPH);
+    expect("Morph", student, 0, takeFrames, 150);
+
+    // A selection dragged over the student's waveform strip: the bar's Play plays only that.
+    CWaveView* pane = studentFrame->GetLayerView();
+    const QRect strip = pane->m_geometry.Strip();
+    DragOnStrip(pane, strip.left() + strip.width() / 4, strip.left() + strip.width() / 2);
+    Settle();
+    ASSERT_TRUE(pane->m_bSelectionActive);
+    const uint32_t selBegin = std::min(pane->m_nSelectionBegin, pane->m_nSelectionEnd);
+    const uint32_t selEnd = std::max(pane->m_nSelectionBegin, pane->m_nSelectionEnd);
+    ASSERT_GT(selBegin, 0u);
+    ASSERT_LT(selEnd, takeFrames);
+    ASSERT_LT(selBegin, selEnd);
+    auto* bar = m_frame->findChild<CDialogBar_ZRK*>();
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    Settle();
+    Click(bar, IDC_ZRK_PLAY);
+    expect("bar Play", student, selBegin, selEnd, 150);
+    // Back on the lab page, Synthe plays the selection of the window in front, the student's.
+    m_frame->SetActivePage(PAGE_LANGUAGE_LAB);
+    Settle();
+    Activate(studentFrame);
+    Click(m_lab, IDC_LAB_SYNTHE);
+    expect("Synthe", student, selBegin, selEnd, 150);
+    // The bar's Analyze: the page's item range (that of the record shown last, the take) in the
+    // model window, the Synthesis page's source.
+    const size_t before = resynthesis.requests.size();
+    ASSERT_EQ(m_lab->m_nItemStart, 0);
+    ASSERT_EQ(m_lab->m_nItemEnd, int32_t(takeFrames));
+    Click(bar, IDC_ZRK_ANALYZE);
+    ASSERT_EQ(resynthesis.requests.size(), before + 1);
+    expect("bar Analyze", model, 0, takeFrames, 260);
+}
+
+// Listen and Play are heard through the resynthesis: at 50 % the model item and the take last twice
+// as long on the output device.
+TEST_F(LessonWindowsTest, ListenAndPlayAreHeardAtTheLabsSpeed)
+{
+    EnterLabAndLoad(WriteLesson(1));
+    auto* speed = m_lab->findChild<QSlider*>(QStringLiteral("IDC_%1").arg(IDC_LAB_SPEED));
+    ASSERT_NE(speed, nullptr);
+    // From the top (200 %) fifteen page steps of 10 down: 50 %.
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QApplication::sendEvent(speed, &end);
+    while (speed->value() > 50) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(speed, &down);
+    }
+    Settle();
+    ASSERT_EQ(DocOf(m_lab->m_pModelFrame).m_audio.m_nSpeed, 50);
+    const QString played = QDir(m_dir).filePath(QStringLiteral("listen.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    Click(m_lab, IDC_LAB_LISTEN);
+    EXPECT_NEAR(HeardFrames(played), 2 * 4000, 600);
+    Click(m_lab, IDC_LAB_TAKE1);
+    const QString take = QDir(m_dir).filePath(QStringLiteral("take.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + take);
+    Click(m_lab, IDC_LAB_PLAY_TAKE);
+    EXPECT_NEAR(HeardFrames(take), 2 * 800, 400);
+}
+
+// File > "Save Qv2" without a lesson says why nothing is saved and asks for no file; with a lesson
+// it asks for the file and writes it.
+TEST_F(LessonWindowsTest, SaveQv2WithoutALessonSaysThereIsNothingToSave)
+{
+    const auto asked = m_requests.size();
+    TriggerCommand(ID_LESSON_SAVE);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(qv::MessageLog::Messages().front(), QString::fromLatin1(kNoLessonToSave));
+    EXPECT_EQ(m_requests.size(), asked);
+
+    EnterLabAndLoad(WriteLesson());
+    qv::MessageLog::Clear();
+    const QString saved = QDir(m_dir).filePath(QStringLiteral("saved.qv2"));
+    m_answers.push_back(saved);
+    m_frame->SetActivePage(PAGE_TRANSFER);
+    Settle();
+    TriggerCommand(ID_LESSON_SAVE);
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'|'));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_LANGUAGE_LAB);
+}
+
+// Every handler of the Tools page that works in the model or the student window brings it in front
+// titled "Model" or "Student"; Set (1464) carries the page's tool tip "Test".
+TEST_F(LessonWindowsTest, ToolsNamesTheModelAndStudentWindowsAndSetSaysTest)
+{
+    TriggerCommand(ID_TOOLS);
+    CSplitFrame* student = m_tools->StudentWindow();
+    CSplitFrame* model = m_tools->ModelWindow();
+    ASSERT_TRUE(student && model);
+    qv::SelectOutputDevice(QStringLiteral("file:") + QDir(m_dir).filePath(QStringLiteral("tools.wav")));
+    Click(m_tools, IDC_TOOLS_PLAY_STUDENT);
+    EXPECT_EQ(m_frame->MDIGetActive(), student);
+    EXPECT_EQ(student->windowTitle(), QStringLiteral("Student"));
+    Click(m_tools, IDC_TOOLS_PLAY_MODEL);
+    EXPECT_EQ(m_frame->MDIGetActive(), model);
+    EXPECT_EQ(model->windowTitle(), QStringLiteral("Model"));
+    auto* set = m_tools->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(IDC_TOOLS_SET));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->toolTip(), QStringLiteral("Test"));
 }
