@@ -219,9 +219,11 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
         if (!view)
             return;
         view->SpectroMode = on ? 1 : 0;
-        // The short-window spectrum of 128 points.
-        if (CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && on)
+        // The short-window spectrum of 128 points (order 7): its size and order change together.
+        if (CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && on) {
             doc->m_audio.m_nSpectrumSize = 128;
+            doc->m_audio.m_nSpectrumSizeLog2 = 7;
+        }
         if (CPageLanguageLab* lab = Lab())
             ShowItemRange(*lab, GetActiveLayerView());
         view->RefreshPane();

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -47,6 +48,7 @@
 #include "tests/synthesis_page_ui/recording_resynthesis.h"
 #include "synthesis/resynthesis_engine.h"
 #include "app/ui/page_index.h"
+#include "display/spectrogram_rows.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/synthe_link.h"
 #include "tests/datafiles_net/local_servers.h"
@@ -1690,4 +1692,139 @@ TEST_F(LessonWindowsTest, ToolsNamesTheModelAndStudentWindowsAndSetSaysTest)
     auto* set = m_tools->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(IDC_TOOLS_SET));
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->toolTip(), QStringLiteral("Test"));
+}
+
+namespace {
+
+// The pane drawn afresh once a series of size changes has ended.
+void DrawAfterResize(CQuavelonView& view)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1300)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    view.RefreshPane();
+    view.grab();
+}
+
+// The median of the Fo that the pane's columns [from, to) show; 0 when none is voiced.
+int MedianColumnFo(CQuavelonView& view, int from, int to)
+{
+    std::vector<int> values;
+    for (int i = from; i < to; ++i)
+        if (const int fo = view.ScreenColumns()[size_t(i)].ColumnFZero; fo > 0)
+            values.push_back(fo);
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// A Ctrl drag over the pane's spectrogram from its lowest row up to a third of its height, over the
+// middle three fifths of the curve area: a harmonic selection rectangle over the lowest frequencies
+// shown. Returns the columns it covers.
+std::pair<int, int> DrawLowBandRectangle(CQuavelonView& view)
+{
+    const SpectroBand band = ComputeSpectroBand(view.Size, view.Position, view.CurveHeight(), view.CurveHeight(),
+                                                view.SecondHarmonic != 0);
+    EXPECT_GT(band.height, 3);
+    const int w = view.CurveWidth();
+    const int left = view.LeftMargin() + w / 5, right = view.LeftMargin() + w * 4 / 5;
+    const int bottom = band.bottom - 1, top = band.bottom - 1 - band.height / 3;
+    const auto mouse = [&view](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), view.mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::ControlModifier);
+        QApplication::sendEvent(&view, &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(left, bottom), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint((left + right) / 2, (top + bottom) / 2), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(right, top), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(right, top), Qt::NoButton);
+    view.RefreshPane();
+    view.grab();
+    return {w / 5 + 2, w * 4 / 5 - 2};
+}
+
+} // namespace
+
+// The harmonic selection finds the Fo of a voice near 100 Hz in a small model window of the lab as in
+// the same window maximised, for the whole sound and within a rectangle drawn over the lowest rows
+// of the spectrogram: the analysis does not depend on the pane's size.
+TEST_F(LessonWindowsTest, HarmonicSelectionFoDoesNotDependOnThePanesSize)
+{
+    // A one-item lesson: 2 s of a vowel at 100 Hz, then its limit.
+    LESSONSOUND sound;
+    sound.rate = 22050;
+    const std::vector<int16_t> vowel = testkit::Vowel(100.0, {{700, 80}, {1200, 90}, {2600, 120}}, 2.5, 22050);
+    sound.samples = QByteArray(reinterpret_cast<const char*>(vowel.data()), qsizetype(vowel.size() * 2));
+    const QString lesson = QDir(m_dir).filePath(QStringLiteral("voice100.qv2"));
+    QString error;
+    ASSERT_TRUE(SaveLessonFile(lesson, sound, {Limit("LIMIT", 44100, 50000)}, {}, error)) << error.toStdString();
+    EnterLabAndLoad(lesson);
+    CSplitFrame* model = m_lab->m_pModelFrame;
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(DocOf(model).m_audio.m_nValidFrames, 44100u);
+    Activate(model);
+    // The Fo page's harmonic selection tab, its method chosen in the Global method list.
+    m_frame->SetActivePage(PAGE_FZERO);
+    Settle();
+    auto* methods = m_frame->GetPage(PAGE_FZERO)->findChild<QComboBox*>(QStringLiteral("IDC_1645"));
+    ASSERT_NE(methods, nullptr);
+    methods->setCurrentIndex(2);
+    emit methods->activated(2);
+    Settle();
+    ASSERT_EQ(DocOf(model).m_audio.m_globalSettings.FZeroTracking, 2);
+    CQuavelonView& pane = *model->GetAnalysisView();
+    const struct {
+        const char* window;
+        QSize size;
+    } cases[] = {{"small", QSize(520, 330)}, {"maximised", QSize()}};
+    QSize smallPane;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        if (c.size.isValid()) {
+            model->showNormal();
+            model->resize(c.size);
+        } else {
+            model->showMaximized();
+        }
+        DrawAfterResize(pane);
+        if (c.size.isValid()) {
+            smallPane = pane.size();
+        } else {
+            EXPECT_GT(pane.width(), smallPane.width() * 3 / 2);
+            EXPECT_GT(pane.height(), smallPane.height() * 3 / 2);
+        }
+        // The whole sound's setting, then a rectangle over the lowest rows (those of the case before
+        // go first).
+        DocOf(model).m_audio.m_trackingSelections.clear();
+        pane.RefreshPane();
+        pane.grab();
+        EXPECT_NEAR(MedianColumnFo(pane, pane.CurveWidth() / 5, pane.CurveWidth() * 4 / 5), 100, 5);
+        const auto [from, to] = DrawLowBandRectangle(pane);
+        ASSERT_FALSE(DocOf(model).m_audio.m_trackingSelections.empty());
+        const TRACKINGSELECTION& drawn = DocOf(model).m_audio.m_trackingSelections.back();
+        EXPECT_EQ(drawn.FZeroTracking, 2);
+        EXPECT_LE(drawn.BottomFrequency, 100);
+        EXPECT_GE(drawn.TopFrequency, 200);
+        EXPECT_NEAR(MedianColumnFo(pane, from, to), 100, 5);
+    }
+}
+
+// The lab bar's Spectro check gives the window in front a short-window spectrum of 128 points, of
+// order 7: the size and its order change together.
+TEST_F(LessonWindowsTest, TheBarsSpectroGivesASpectrumOf128PointsOfOrder7)
+{
+    EnterLabAndLoad(WriteLesson());
+    CSplitFrame* model = m_lab->m_pModelFrame;
+    ASSERT_NE(model, nullptr);
+    auto* bar = m_frame->findChild<CDialogBar_ZRK*>();
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    Settle();
+    Activate(model);
+    Click(bar, IDC_ZRK_SPECTRO);
+    EXPECT_EQ(DocOf(model).m_audio.m_nSpectrumSize, 128u);
+    EXPECT_EQ(DocOf(model).m_audio.m_nSpectrumSizeLog2, 7u);
+    EXPECT_EQ(model->GetAnalysisView()->SpectroMode, 1);
 }
