@@ -1828,3 +1828,61 @@ TEST_F(LessonWindowsTest, TheBarsSpectroGivesASpectrumOf128PointsOfOrder7)
     EXPECT_EQ(DocOf(model).m_audio.m_nSpectrumSizeLog2, 7u);
     EXPECT_EQ(model->GetAnalysisView()->SpectroMode, 1);
 }
+
+// The lab bar's Spectro narrows the short-window spectrum to 128 points for the spectrogram; the
+// harmonic selection Fo of the model pane still finds a low voice (at 22050 Hz a 128-point bin is
+// 172 Hz wide, so a Fo measured on it would read two to four times too high). Two voices, other
+// formants, the method chosen before the check is ticked.
+TEST_F(LessonWindowsTest, TheBarsSpectroLeavesTheHarmonicSelectionFoOfALowVoice)
+{
+    const struct {
+        double fo;
+        std::vector<testkit::Formant> formants;
+    } voices[] = {{100.0, {{700, 80}, {1200, 90}, {2600, 120}}}, {118.0, {{400, 60}, {2100, 110}, {2900, 150}}}};
+    for (const auto& v : voices) {
+        SCOPED_TRACE(v.fo);
+        LESSONSOUND sound;
+        sound.rate = 22050;
+        const std::vector<int16_t> vowel = testkit::Vowel(v.fo, v.formants, 2.5, 22050);
+        sound.samples = QByteArray(reinterpret_cast<const char*>(vowel.data()), qsizetype(vowel.size() * 2));
+        const QString lesson = QDir(m_dir).filePath(QStringLiteral("voice%1.qv2").arg(int(v.fo)));
+        QString error;
+        ASSERT_TRUE(SaveLessonFile(lesson, sound, {Limit("LIMIT", 44100, 50000)}, {}, error)) << error.toStdString();
+        EnterLabAndLoad(lesson);
+        CSplitFrame* model = m_lab->m_pModelFrame;
+        ASSERT_NE(model, nullptr);
+        Activate(model);
+        m_frame->SetActivePage(PAGE_FZERO);
+        Settle();
+        auto* methods = m_frame->GetPage(PAGE_FZERO)->findChild<QComboBox*>(QStringLiteral("IDC_1645"));
+        ASSERT_NE(methods, nullptr);
+        methods->setCurrentIndex(2);
+        emit methods->activated(2);
+        Settle();
+        ASSERT_EQ(DocOf(model).m_audio.m_globalSettings.FZeroTracking, 2);
+        auto* bar = m_frame->findChild<CDialogBar_ZRK*>();
+        ASSERT_NE(bar, nullptr);
+        bar->show();
+        Settle();
+        Activate(model);
+        auto* spectro = bar->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(IDC_ZRK_SPECTRO));
+        ASSERT_NE(spectro, nullptr);
+        if (spectro->isChecked())
+            Click(bar, IDC_ZRK_SPECTRO); // the voice before left it ticked
+        Click(bar, IDC_ZRK_SPECTRO);
+        Settle();
+        ASSERT_TRUE(spectro->isChecked());
+        ASSERT_EQ(DocOf(model).m_audio.m_nSpectrumSize, 128u);
+        CQuavelonView& pane = *model->GetAnalysisView();
+        DocOf(model).m_audio.m_trackingSelections.clear();
+        DrawAfterResize(pane);
+        ASSERT_EQ(pane.SpectroMode, 1);
+        const int fo = MedianColumnFo(pane, pane.CurveWidth() / 5, pane.CurveWidth() * 4 / 5);
+        EXPECT_NEAR(fo, v.fo, v.fo * 0.05);
+        // A rectangle drawn over the lowest rows of the spectrogram keeps the same Fo.
+        const auto [from, to] = DrawLowBandRectangle(pane);
+        ASSERT_FALSE(DocOf(model).m_audio.m_trackingSelections.empty());
+        EXPECT_EQ(DocOf(model).m_audio.m_trackingSelections.back().FZeroTracking, 2);
+        EXPECT_NEAR(MedianColumnFo(pane, from, to), v.fo, v.fo * 0.05);
+    }
+}
