@@ -371,12 +371,22 @@ bool CPageLanguageLab::PlayResynthesized(CQuavelonDoc* doc, uint32_t begin, uint
 
 void CPageLanguageLab::OnMorphPlay()
 {
-    // The morphed take: the student's whole sound through the resynthesis with its morphing.
-    CQuavelonDoc* student = StudentDoc();
-    if (!student || !student->m_audio.HasSound())
+    // The Synthesis page's Synthe on the window in front: its selection (else the range it shows) at
+    // its speed, by the Align page's method, with its parameter segments; the student's take also
+    // with its morphing toward the model.
+    CQuavelonDoc* doc = ActiveDoc();
+    if (!doc || !doc->m_audio.HasSound())
         return;
-    ActivateStudentFrame();
-    PlayResynthesized(student, 0, student->m_audio.ReadableFrames());
+    const std::vector<SEGMENTITEM> morphing = doc == StudentDoc() ? m_morphSegments : std::vector<SEGMENTITEM>{};
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>()) {
+        synthe->PlaySynthesized(*doc, morphing);
+        return;
+    }
+    // Without the Synthesis page: the same resynthesis over the layer pane's selection or the whole
+    // sound.
+    uint32_t begin = 0, end = doc->m_audio.ReadableFrames();
+    LayerPaneSelection(GetActiveLayerView(), begin, end);
+    PlayResynthesized(doc, begin, std::min(end, doc->m_audio.ReadableFrames()));
 }
 
 void CPageLanguageLab::OnMap()

@@ -1591,6 +1591,13 @@ TEST_F(LessonWindowsTest, TheLabsPlaybacksGoThroughTheResynthesisWithTheAlignMet
     // Morph: the take with its morphing.
     Click(m_lab, IDC_LAB_MORPH);
     expect("Morph", student, 0, takeFrames, 150);
+    // Morph is the Synthesis page's Synthe: it plays the window in front, here the model's item as
+    // its pane shows it, with the model's own segments.
+    Activate(modelFrame);
+    Click(m_lab, IDC_LAB_MORPH);
+    expect("Morph on the model", model, 0, 4000, 260);
+    EXPECT_EQ(m_frame->MDIGetActive(), modelFrame);
+    Activate(studentFrame);
 
     // A selection dragged over the student's waveform strip: the bar's Play plays only that.
     CWaveView* pane = studentFrame->GetLayerView();
