@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "analysis/transforms.h"
 #include "analysis/wavelet_bank.h"
@@ -349,6 +350,27 @@ int CAudioBufferFrames::GetFrameSpectrum(uint32_t position, int16_t* spectrum, i
     std::copy(m_shortBuffer.begin(), m_shortBuffer.end(), m_shortHalfComplex.begin());
     RealFftInPlace(m, m_shortHalfComplex.data());
     PowerSpectrumDb(m_shortHalfComplex.data(), m, spectrum);
+    return 1;
+}
+
+int CAudioBufferFrames::GetFrameSpectrumOfSize(uint32_t position, int size, int16_t* spectrum)
+{
+    const int m = TransformSize(static_cast<uint32_t>(std::max(size, 0)));
+    if (m == TransformSize(m_nSpectrumSize) || !HasSound())
+        return GetFrameSpectrum(position, spectrum, nullptr);
+    if (int64_t(position) < m / 2)
+        return 0;
+    if (FrameWidth())
+        m_nFrames = m_dwDataSize / FrameWidth();
+    if (int64_t(position) > int64_t(m_nFrames) - m) {
+        std::fill(spectrum, spectrum + m / 2, int16_t(0));
+        return 1;
+    }
+    std::vector<double> window(size_t(m), 1.0), frame(size_t(m), 0.0);
+    BuildWindowTable(WindowType, window);
+    ReadWindowedFrame(ChannelView(m_nSpectrumChannel), int64_t(position) - m / 2, kScaleSpectrum, window, frame);
+    RealFftInPlace(m, frame.data());
+    PowerSpectrumDb(frame.data(), m, spectrum);
     return 1;
 }
 

@@ -97,6 +97,9 @@ public:
     int MeasureFrameSpectrum(uint32_t position, int16_t* spectrum, int& intensity, int& zeroCrossings);
     // Short-frame spectrum (M/2 values) centred at the position; intensity optional.
     int GetFrameSpectrum(uint32_t position, int16_t* spectrum, int* intensity);
+    // The same spectrum (size/2 values, short window type, spectrum channel) taken over a frame of
+    // the given size instead of the short size M, leaving the short-frame tables as they are.
+    int GetFrameSpectrumOfSize(uint32_t position, int size, int16_t* spectrum);
     // Spectrum (M/2 values) of the sample product of the two channels of a 16-bit stereo sound.
     int GetChannelProductSpectrum(uint32_t position, int16_t* spectrum);
     // Short-frame spectrum (M/2 values) of the resynthesised signal (m_workBuffer, 16-bit).

@@ -2,6 +2,7 @@
 // Adding a method: write its function in fo_method_<name>.cpp, declare it in fo_method.h and give it
 // its row here, with the measurement it needs.
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include "analysis/audio_buffer_fo.h"
@@ -105,11 +106,15 @@ int CAudioBufferFo::ComputeFZeroAtPosition(int position, int& intensity, int& ze
         break;
     }
     case FoMeasure::ShortSpectrum: {
-        // The short spectrum has the buffer's own short size, whatever the record says.
-        const int m = std::max(static_cast<int>(m_nSpectrumSize), 2);
+        // The short spectrum has the buffer's own short size, whatever the record says, but never
+        // less than the analysis frame: the short size also serves the spectrogram, which the
+        // language lab's Spectro narrows to 128 points (172 Hz a bin at 22050 Hz, too coarse for a
+        // low voice). The Harmonic selection page keeps both sizes equal.
+        const int m = static_cast<int>(
+            std::bit_ceil(std::clamp<uint32_t>(std::max(m_nSpectrumSize, m_nFrameSize), 4u, 4096u)));
         spectrum.assign(size_t(m), 0);
         MeasureFrameAt(pos, intensity, zeroCrossings);
-        GetFrameSpectrum(pos, spectrum.data(), nullptr);
+        GetFrameSpectrumOfSize(pos, m, spectrum.data());
         in.spectrum = std::span<const int16_t>(spectrum.data(), size_t(m / 2));
         in.spectrumSize = m;
         break;

@@ -29,6 +29,7 @@
 #include "app/ui/active_panes.h"
 #include "app/ui/click_modifiers.h"
 #include "app/ui/layer_text_range.h"
+#include "app/ui/links/align_playback_link.h"
 #include "app/ui/links/fzero_link.h"
 #include "app/ui/links/marker_link.h"
 #include "app/ui/links/screen_image_link.h"
@@ -114,6 +115,10 @@ void PlayContoursResynthesized(CQuavelonDoc& doc, const std::vector<SEGMENTITEM>
     ResynthesisRequest r;
     r.document = &doc;
     r.segments = &targets;
+    // At the document's speed, by the Align page's time-scaling method, as every resynthesis plays.
+    r.speedPercent = doc.m_audio.m_nSpeed;
+    if (const IAlignPlaybackLink* align = Link<IAlignPlaybackLink>())
+        r.method = RequestMethodOfAlignMethod(align->ResynthesisMethod());
     if (CQuavelonView* view = GetActiveAnalysisView(); view && view->GetDocument() == &doc) {
         int b = 0, e = 0;
         view->GetSelectionSamples(b, e);

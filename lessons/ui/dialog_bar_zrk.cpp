@@ -61,7 +61,7 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
         if (ISynthePageLink* synthe = Link<ISynthePageLink>())
             synthe->SetEditMode(2);
     });
-    add(QStringLiteral("Save"), IDC_ZRK_SAVE, [](CPageLanguageLab& lab) { lab.SaveLesson(); });
+    add(QStringLiteral("Save"), IDC_ZRK_SAVE, [](CPageLanguageLab& lab) { lab.SaveLessonCommand(); });
     // The bar steps through the items without bringing the model window to the front.
     add(QStringLiteral("<"), IDC_ZRK_PREVIOUS, [this](CPageLanguageLab& lab) {
         lab.ShowPreviousItem(false);
@@ -219,9 +219,11 @@ CDialogBar_ZRK::CDialogBar_ZRK(QWidget* parent) : QDockWidget(QStringLiteral("La
         if (!view)
             return;
         view->SpectroMode = on ? 1 : 0;
-        // The short-window spectrum of 128 points.
-        if (CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && on)
+        // The short-window spectrum of 128 points (order 7): its size and order change together.
+        if (CQuavelonDoc* doc = GetActiveQuavelonDoc(); doc && on) {
             doc->m_audio.m_nSpectrumSize = 128;
+            doc->m_audio.m_nSpectrumSizeLog2 = 7;
+        }
         if (CPageLanguageLab* lab = Lab())
             ShowItemRange(*lab, GetActiveLayerView());
         view->RefreshPane();

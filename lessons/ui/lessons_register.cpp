@@ -61,7 +61,7 @@ void RegisterLessonsUi()
                                 .action =
                                     [](CQuavelonDoc*) {
                                         if (CPageLanguageLab* lab = LanguageLabPage())
-                                            lab->LoadLesson();
+                                            lab->LoadLessonCommand();
                                     },
                                 .menu = CommandMenu::File,
                                 .menuPlace = 3});
@@ -71,7 +71,7 @@ void RegisterLessonsUi()
                                 .action =
                                     [](CQuavelonDoc*) {
                                         if (CPageLanguageLab* lab = LanguageLabPage())
-                                            lab->SaveLesson();
+                                            lab->SaveLessonCommand();
                                     },
                                 .menu = CommandMenu::File,
                                 .menuPlace = 3});

@@ -82,12 +82,6 @@ std::vector<double> DocSamples(CQuavelonDoc& doc)
                        a.m_nChannels);
 }
 
-void Activate(CSplitFrame* frame)
-{
-    if (CMainFrame* main = GetMainFrame(); main && frame)
-        main->MdiArea()->setActiveSubWindow(frame);
-}
-
 } // namespace
 
 CPageAnalysis::CPageAnalysis(QWidget* parent)
@@ -112,6 +106,34 @@ CSplitFrame* CPageAnalysis::StudentWindow() const
 {
     CPageLanguageLab* lab = Lab();
     return lab ? lab->m_pStudentFrame.data() : nullptr;
+}
+
+void CPageAnalysis::Activate(CSplitFrame* frame)
+{
+    CMainFrame* main = GetMainFrame();
+    if (!main || !frame)
+        return;
+    main->MdiArea()->setActiveSubWindow(frame);
+    // The window in front is named for its part in the comparison (until it is activated again,
+    // when a window opened from a file shows that file's name).
+    if (frame == ModelWindow())
+        frame->setWindowTitle(QStringLiteral("Model"));
+    else if (frame == StudentWindow())
+        frame->setWindowTitle(QStringLiteral("Student"));
+}
+
+CSplitFrame* CPageAnalysis::ActivateModelWindow()
+{
+    CSplitFrame* window = ModelWindow();
+    Activate(window);
+    return window;
+}
+
+CSplitFrame* CPageAnalysis::ActivateStudentWindow()
+{
+    CSplitFrame* window = StudentWindow();
+    Activate(window);
+    return window;
 }
 
 void CPageAnalysis::OnInitDialog()
@@ -217,7 +239,10 @@ void CPageAnalysis::OnInitDialog()
 
     auto* seg = new QGroupBox(QStringLiteral("Segmentation"), this);
     auto* segGrid = new QGridLayout(seg);
-    segGrid->addWidget(button(QStringLiteral("Set"), IDC_TOOLS_SET, seg, [this] { OnSetModel(); }), 0, 0);
+    auto* set = button(QStringLiteral("Set"), IDC_TOOLS_SET, seg, [this] { OnSetModel(); });
+    // The page's one tool tip.
+    set->setToolTip(QStringLiteral("Test"));
+    segGrid->addWidget(set, 0, 0);
     segGrid->addWidget(button(QStringLiteral("Segment"), IDC_TOOLS_SEGMENT, seg, [this] { OnSegment(); }), 0,
                        1);
     segGrid->addWidget(button(QStringLiteral("Align"), IDC_TOOLS_ALIGN, seg, [this] { OnAlign(); }), 0, 2);
@@ -435,6 +460,8 @@ void CPageAnalysis::OnAlign()
         m_result->setPlainText(QStringLiteral("Open the language lab's model and student windows first."));
         return;
     }
+    ActivateModelWindow();
+    ActivateStudentWindow();
     // The student's sound is cut to the repetition's length (an undo copy is kept): what was recorded
     // past it is not part of the repetition.
     CQuavelonDoc& studentDoc = *student->GetDocument();
@@ -630,7 +657,7 @@ void CPageAnalysis::OnLoadModel()
     if (m_comboModelFiles->count() == 0)
         return;
     m_comboModelFiles->setCurrentIndex(m_nModelFile);
-    Activate(ModelWindow());
+    ActivateModelWindow();
     auto* tables = Link<ITablePageLink>();
     if (!tables || m_strModelFile.isEmpty())
         return;

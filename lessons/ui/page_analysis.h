@@ -78,6 +78,10 @@ public:
     // The two windows: those of the language lab (model above, student below); null when missing.
     CSplitFrame* ModelWindow() const;
     CSplitFrame* StudentWindow() const;
+    // Brings the window in front; the model window is titled "Model", the student window "Student".
+    void Activate(CSplitFrame* frame);
+    CSplitFrame* ActivateModelWindow();
+    CSplitFrame* ActivateStudentWindow();
 
     void OnSetModel();
     // Model (1458): the active window's sound is kept and the model segments measured over its

@@ -1059,38 +1059,34 @@ void CPageLanguageLab::StoreEmptyTake()
 bool CPageLanguageLab::PlayCurrentItem()
 {
     CQuavelonDoc* model = ModelDoc();
-    IPlayPageLink* play = PlayPageLink();
-    if (!model || !play)
+    if (!model)
         return false;
+    // The range the model's analysis pane shows (the item after ShowItem), through the resynthesis at
+    // the current speed.
     ActivateLessonFrame();
-    play->StopDocument(model);
-    const int speed = model->m_audio.m_nSpeed;
-    const uint32_t frames = model->m_audio.m_nValidFrames;
-    if (speed != 100)
-        return play->PlayDocumentRangeAtSpeed(model, 0, frames, speed);
-    play->PlayDocumentRange(model, 0, frames);
-    return true;
+    uint32_t begin = 0, end = 0;
+    if (CQuavelonView* view = m_pModelFrame ? m_pModelFrame->GetAnalysisView() : nullptr)
+        view->GetDisplayRange(begin, end);
+    end = std::min(end, model->m_audio.m_nValidFrames);
+    if (IPlayPageLink* play = PlayPageLink())
+        play->StopDocument(model);
+    return PlayResynthesized(model, begin, end);
 }
 
 void CPageLanguageLab::PlayTake()
 {
     CQuavelonDoc* student = StudentDoc();
-    IPlayPageLink* play = PlayPageLink();
-    if (!student || !play)
+    if (!student)
         return;
     ActivateStudentFrame();
+    // The student layer pane's selection; a take shown without one plays whole.
+    uint32_t begin = 0, end = student->m_audio.m_nValidFrames;
+    LayerPaneSelection(m_pStudentFrame ? m_pStudentFrame->GetLayerView() : nullptr, begin, end);
+    end = std::min(end, student->m_audio.m_nValidFrames);
     m_nItemStart = 0;
-    play->StopDocument(student);
-    const int speed = student->m_audio.m_nSpeed;
-    const uint32_t frames = student->m_audio.m_nValidFrames;
-    if (!m_morphSegments.empty() && ResynthesisService().Available()) {
-        // A morphed take is heard with the model's melody and rhythm.
-        PlayResynthesized(student, 0, frames);
-    } else if (speed != 100) {
-        play->PlayDocumentRangeAtSpeed(student, 0, frames, speed);
-    } else {
-        play->PlayDocumentRange(student, 0, frames);
-    }
+    if (IPlayPageLink* play = PlayPageLink())
+        play->StopDocument(student);
+    PlayResynthesized(student, begin, end);
 }
 
 void CPageLanguageLab::DeleteSelectedTake()
@@ -1120,8 +1116,13 @@ void CPageLanguageLab::DeleteSelectedTake()
 
 void CPageLanguageLab::SaveLesson()
 {
-    if (m_lesson.m_Records.empty())
+    if (m_lesson.m_Records.empty()) {
+        // Nothing to join: say so rather than leave the command without an answer.
+        qv::QvMessageBox(QString::fromLatin1(kNoLessonToSave), qv::MB_OK | qv::MB_ICONINFORMATION);
         return;
+    }
+    if (CMainFrame* main = GetMainFrame())
+        main->SetActivePage(PAGE_LANGUAGE_LAB);
     const QString path = CQuavelonDoc::AskSaveName(
         QStringLiteral("qv2"), QStringLiteral("Lesson Files (*.qv2) |*.qv2|All Files (*.*) |*.*||"));
     if (!path.isEmpty())

@@ -24,6 +24,10 @@ class QSlider;
 class QTextEdit;
 class CQuavelonDoc;
 class CSplitFrame;
+class CWaveView;
+
+// The answer of a lesson save without a lesson.
+inline constexpr const char* kNoLessonToSave = "No lesson is loaded: there is nothing to save as a lesson file.";
 
 // Control ids of the page.
 enum LanguageLabControl : int {
@@ -171,6 +175,8 @@ public:
     // Asks for a lesson data file and loads it; LoadLessonFromPath does the work.
     void LoadLesson();
     bool LoadLessonFromPath(const QString& path);
+    // File > "Open Qv2": the Load button's lesson load.
+    void LoadLessonCommand() { LoadLesson(); }
     // Before a lesson first replaces the sounds of the model and student windows: their unsaved
     // changes are saved or given up (false: the user cancelled, nothing is replaced).
     bool MayReplaceLessonWindows();
@@ -220,9 +226,12 @@ public:
     void OnPlay();
     void OnStopActive();
     void OnSynthe();
-    // Frames [begin, end) of the document through the resynthesis at its playback speed (the
-    // student's take with its morphing); returns when the sound has been heard or stopped.
-    void PlayResynthesized(CQuavelonDoc* doc, uint32_t begin, uint32_t end);
+    // Frames [begin, end) of the document through the resynthesis at its playback speed, by the
+    // Align page's method, with the window's parameter segments (the student's take also with its
+    // morphing); returns when the sound has been heard or stopped, false when nothing played.
+    bool PlayResynthesized(CQuavelonDoc* doc, uint32_t begin, uint32_t end);
+    // The layer pane's selection in samples; false when it has none.
+    static bool LayerPaneSelection(CWaveView* pane, uint32_t& begin, uint32_t& end);
     void OnMorphPlay();
     void OnMap();
     void OnSpectroToggle();
@@ -239,8 +248,11 @@ public:
     void ShowModelRangeInLayerPane();
     void ResetSynthesisForLesson();
 
-    // Saving: asks for the file, SaveLessonToPath writes it.
+    // Saving: asks for the file, SaveLessonToPath writes it; without a lesson the user is told why
+    // nothing is saved.
     void SaveLesson();
+    // File > "Save Qv2" and the dialog bar's Save: the Save button's lesson save.
+    void SaveLessonCommand() { SaveLesson(); }
     bool SaveLessonToPath(const QString& path);
 
     // Text lessons.

@@ -19,6 +19,7 @@
 
 #include "app/ui/active_panes.h"
 #include "app/ui/link_registry.h"
+#include "app/ui/links/align_playback_link.h"
 #include "app/ui/links/bookmark_link.h"
 #include "app/ui/links/playback_link.h"
 #include "app/ui/links/synthe_link.h"
@@ -320,36 +321,72 @@ void CPageLanguageLab::OnSynthe()
     CQuavelonDoc* doc = ActiveDoc();
     if (!doc)
         return;
+    // The layer pane's selection; without one, the analysis pane's selection or the range shown.
     uint32_t begin = 0, end = 0;
-    if (!ActiveSelection(begin, end)) {
-        if (CQuavelonView* view = GetActiveAnalysisView())
-            view->GetDisplayRange(begin, end);
-    }
+    if (!LayerPaneSelection(GetActiveLayerView(), begin, end))
+        doc->m_audio.GetViewSelection(begin, end);
     PlayResynthesized(doc, begin, end);
 }
 
-void CPageLanguageLab::PlayResynthesized(CQuavelonDoc* doc, uint32_t begin, uint32_t end)
+bool CPageLanguageLab::LayerPaneSelection(CWaveView* pane, uint32_t& begin, uint32_t& end)
+{
+    if (!pane || !pane->m_bSelectionActive)
+        return false;
+    // The selection's samples from its edges as they stand now.
+    pane->UpdateSelectionSamples();
+    uint32_t b = pane->m_nSelectionBegin, e = pane->m_nSelectionEnd;
+    if (b > e)
+        std::swap(b, e);
+    if (e <= b)
+        return false;
+    begin = b;
+    end = e;
+    return true;
+}
+
+bool CPageLanguageLab::PlayResynthesized(CQuavelonDoc* doc, uint32_t begin, uint32_t end)
 {
     if (!doc || end <= begin)
-        return;
+        return false;
+    // The common resynthesis: the document's speed, the Align page's time-scaling method, the
+    // window's parameter segments and the Synthesis page's Fo range, as every other page plays it.
     ResynthesisRequest request;
     request.document = doc;
     request.begin = begin;
     request.end = end;
-    // The student's morphed take plays with its morphing; any other window as it is.
-    request.segments = doc == StudentDoc() ? &m_morphSegments : nullptr;
     request.speedPercent = doc->m_audio.m_nSpeed;
-    ResynthesisService().Play(request);
+    if (const IAlignPlaybackLink* align = Link<IAlignPlaybackLink>())
+        request.method = RequestMethodOfAlignMethod(align->ResynthesisMethod());
+    std::vector<SEGMENTITEM> segments;
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>()) {
+        segments = synthe->SynthesisSegments(*doc).segments;
+        synthe->FZeroRange(request.fzeroCentre, request.fzeroRangePercent);
+    }
+    // The student's take plays with its morphing toward the model as well.
+    if (doc == StudentDoc())
+        segments.insert(segments.end(), m_morphSegments.begin(), m_morphSegments.end());
+    request.segments = &segments;
+    return ResynthesisService().Play(request);
 }
 
 void CPageLanguageLab::OnMorphPlay()
 {
-    // The morphed take: the student's whole sound through the resynthesis with its morphing.
-    CQuavelonDoc* student = StudentDoc();
-    if (!student || !student->m_audio.HasSound())
+    // The Synthesis page's Synthe on the window in front: its selection (else the range it shows) at
+    // its speed, by the Align page's method, with its parameter segments; the student's take also
+    // with its morphing toward the model.
+    CQuavelonDoc* doc = ActiveDoc();
+    if (!doc || !doc->m_audio.HasSound())
         return;
-    ActivateStudentFrame();
-    PlayResynthesized(student, 0, student->m_audio.ReadableFrames());
+    const std::vector<SEGMENTITEM> morphing = doc == StudentDoc() ? m_morphSegments : std::vector<SEGMENTITEM>{};
+    if (ISynthePageLink* synthe = Link<ISynthePageLink>()) {
+        synthe->PlaySynthesized(*doc, morphing);
+        return;
+    }
+    // Without the Synthesis page: the same resynthesis over the layer pane's selection or the whole
+    // sound.
+    uint32_t begin = 0, end = doc->m_audio.ReadableFrames();
+    LayerPaneSelection(GetActiveLayerView(), begin, end);
+    PlayResynthesized(doc, begin, std::min(end, doc->m_audio.ReadableFrames()));
 }
 
 void CPageLanguageLab::OnMap()

@@ -968,6 +968,32 @@ TEST_F(ContourPaneTest, SyntheRunsTheSynthesisPagesSyntheWithItsSettings)
     EXPECT_EQ(ResynthesisSettingsOf(recorder.request).m_nSpeedMethod, RESYNTH_PERIODS);
 }
 
+// Without the Synthesis page's Synthe to run, "Synthe" plays the contours itself, still at the
+// document's speed and by the Align page's method.
+TEST_F(ContourPaneTest, SyntheWithoutTheSynthesisPageTakesTheAlignMethodAndTheSpeed)
+{
+    CSetupPage* alignPage = m_frame->GetPage(PAGE_ALIGN);
+    ASSERT_NE(alignPage, nullptr);
+    auto* alignPhase = alignPage->findChild<QRadioButton*>(QStringLiteral("IDC_1886"));
+    ASSERT_NE(alignPhase, nullptr);
+    alignPhase->click();
+    Doc().m_audio.m_nSpeed = 70;
+    ISynthePageLink* synthe = Link<ISynthePageLink>();
+    ASSERT_NE(synthe, nullptr);
+    CLinkRegistry::Withdraw<ISynthePageLink>(synthe);
+    RecordingResynthesis recorder(true);
+    SetResynthesisService(&recorder);
+    Contours() = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1)};
+    ClickButton(CPageAnnotation::IDC_SYNTHE);
+    SetResynthesisService(nullptr);
+    CLinkRegistry::Offer<ISynthePageLink>(synthe);
+    ASSERT_EQ(recorder.plays, 1);
+    EXPECT_EQ(recorder.request.document, &Doc());
+    EXPECT_EQ(recorder.request.speedPercent, 70);
+    EXPECT_EQ(ResynthesisSettingsOf(recorder.request).m_nSpeedMethod, RESYNTH_PHASE);
+    EXPECT_EQ(recorder.types, (std::vector<int>{SEGMENT_FZERO}));
+}
+
 TEST_F(ContourPaneTest, CtrlZUndoesThroughThePaneOnlyWhileContoursAreEdited)
 {
     const std::vector<SEGMENTITEM> kept = {Contour(2205, 6615, 150, 200, CONTOUR_CRIS, 1)};

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -45,6 +46,9 @@
 #include "synthesis/default_voice.h"
 #include "tests/common/two_window_fixture.h"
 #include "tests/synthesis_page_ui/recording_resynthesis.h"
+#include "synthesis/resynthesis_engine.h"
+#include "app/ui/page_index.h"
+#include "display/spectrogram_rows.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/synthe_link.h"
 #include "tests/datafiles_net/local_servers.h"
@@ -468,7 +472,7 @@ TEST_F(LessonWindowsTest, ToolsRecordAfterDiscardHoldsOnlyTheRepetition)
     EXPECT_TRUE(doc.IsModified());
     // Save proposes no name of the old sound; cancelled, it writes nothing.
     Activate(student);
-    const size_t asked = m_requests.size();
+    const auto asked = m_requests.size();
     TriggerCommand(ID_FILE_SAVE);
     ASSERT_EQ(m_requests.size(), asked + 1);
     EXPECT_FALSE(m_requests.back().initialName.contains(QStringLiteral("first")))
@@ -543,7 +547,7 @@ TEST_F(LessonWindowsTest, TheLessonWindowsNameTheItemAndTheTakeTheyHold)
         << student->windowTitle().toStdString();
     // Save of the take proposes the take's name, not the file the window held before the lesson.
     Activate(student);
-    const size_t asked = m_requests.size();
+    const auto asked = m_requests.size();
     TriggerCommand(ID_FILE_SAVE);
     ASSERT_EQ(m_requests.size(), asked + 1);
     EXPECT_TRUE(m_requests.back().initialName.startsWith(QStringLiteral("lesson0 item 1 take 1")))
@@ -1464,4 +1468,428 @@ TEST_F(LessonWindowsTest, LabInsertMovesTheStampsAndTheUndoTakesItBack)
     EXPECT_EQ(SamplesOf(student), samplesBefore);
     EXPECT_EQ(ReadLab(student), before);
     EXPECT_EQ(ReadLab(model), modelBefore);
+}
+
+namespace {
+
+// A resynthesis service that keeps every request with a copy of its parameter segments (the caller's
+// list may be gone once the request has been answered).
+class KeptResynthesis final : public IResynthesisService {
+public:
+    KeptResynthesis() : m_replaced(&ResynthesisService()) { SetResynthesisService(this); }
+    ~KeptResynthesis() override { SetResynthesisService(m_replaced); }
+    KeptResynthesis(const KeptResynthesis&) = delete;
+    KeptResynthesis& operator=(const KeptResynthesis&) = delete;
+
+    bool Available() const override { return true; }
+    bool Play(const ResynthesisRequest& r) override
+    {
+        requests.push_back(r);
+        segments.push_back(r.segments ? *r.segments : std::vector<SEGMENTITEM>{});
+        requests.back().segments = nullptr;
+        return true;
+    }
+    bool Stop() override { return true; }
+    bool SaveSpeech(const ResynthesisRequest&, const QString&) override { return true; }
+
+    std::vector<ResynthesisRequest> requests;
+    std::vector<std::vector<SEGMENTITEM>> segments;
+
+private:
+    IResynthesisService* m_replaced;
+};
+
+SEGMENTITEM FoSegment(int32_t begin, int32_t end, int value)
+{
+    SEGMENTITEM s;
+    s.Type = SEGMENT_FZERO;
+    s.StartSampleIndex = begin;
+    s.EndSampleIndex = end;
+    s.StartValue = s.EndValue = value;
+    return s;
+}
+
+bool HoldsFoValue(const std::vector<SEGMENTITEM>& segments, int value)
+{
+    return std::any_of(segments.begin(), segments.end(),
+                       [value](const SEGMENTITEM& s) { return s.Type == SEGMENT_FZERO && s.StartValue == value; });
+}
+
+// A drag over the waveform strip of a layer pane, from x1 to x2 at the strip's middle.
+void DragOnStrip(CWaveView* pane, int x1, int x2)
+{
+    const QRect strip = pane->m_geometry.Strip();
+    const int y = strip.center().y();
+    for (const auto& [type, x, buttons] :
+         {std::tuple{QEvent::MouseButtonPress, x1, Qt::LeftButton}, std::tuple{QEvent::MouseMove, (x1 + x2) / 2, Qt::LeftButton},
+          std::tuple{QEvent::MouseMove, x2, Qt::LeftButton}, std::tuple{QEvent::MouseButtonRelease, x2, Qt::NoButton}}) {
+        QMouseEvent e(type, QPointF(x, y), pane->mapToGlobal(QPointF(x, y)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::MouseButtons(buttons),
+                      Qt::NoModifier);
+        QApplication::sendEvent(pane, &e);
+    }
+}
+
+} // namespace
+
+// Listen (1737), Play (1736, the take), Synthe (1717), Morph (1755) and the bar's Play (1854) and
+// Analyze (1861) play through the resynthesis at the lab's speed, by the method of the Align page's
+// buttons (here "Phase", 1886), with the window's parameter segments: Listen the range the model pane
+// shows, Play the student layer pane's selection (the whole take without one), Synthe the layer
+// pane's selection of the window in front.
+TEST_F(LessonWindowsTest, TheLabsPlaybacksGoThroughTheResynthesisWithTheAlignMethodAndTheWindowsSegments)
+{
+    m_frame->SetActivePage(PAGE_ALIGN);
+    Settle();
+    QWidget* align = m_frame->GetPage(PAGE_ALIGN);
+    ASSERT_NE(align, nullptr);
+    Click(align, 1886);
+    EnterLabAndLoad(WriteLesson(1));
+    CSplitFrame* modelFrame = m_lab->m_pModelFrame;
+    CSplitFrame* studentFrame = m_lab->m_pStudentFrame;
+    ASSERT_TRUE(modelFrame && studentFrame);
+    CQuavelonDoc& model = DocOf(modelFrame);
+    CQuavelonDoc& student = DocOf(studentFrame);
+    // The speed slider at its top: 200 %.
+    auto* speed = m_lab->findChild<QSlider*>(QStringLiteral("IDC_%1").arg(IDC_LAB_SPEED));
+    ASSERT_NE(speed, nullptr);
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QApplication::sendEvent(speed, &end);
+    Settle();
+    ASSERT_EQ(model.m_audio.m_nSpeed, 200);
+    // The take of item 0 in the student window; one Fo parameter segment in each window.
+    Click(m_lab, IDC_LAB_TAKE1);
+    ASSERT_EQ(m_lab->m_nShownTake, 1);
+    const uint32_t takeFrames = student.m_audio.m_nValidFrames;
+    ASSERT_EQ(takeFrames, 800u);
+    ISynthePageLink* synthe = Link<ISynthePageLink>();
+    ASSERT_NE(synthe, nullptr);
+    synthe->SynthesisSegments(model).segments = {FoSegment(100, 3000, 260)};
+    synthe->SynthesisSegments(student).segments = {FoSegment(50, 700, 150)};
+
+    KeptResynthesis resynthesis;
+    const auto expect = [&](const char* what, CQuavelonDoc& doc, uint32_t begin, uint32_t endFrame, int value) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(resynthesis.requests.empty());
+        const ResynthesisRequest& r = resynthesis.requests.back();
+        EXPECT_EQ(r.document, &doc);
+        EXPECT_EQ(r.begin, begin);
+        EXPECT_EQ(r.end, endFrame);
+        EXPECT_EQ(r.speedPercent, 200);
+        EXPECT_EQ(ResynthesisSettingsOf(r).m_nSpeedMethod, RESYNTH_PHASE);
+        EXPECT_TRUE(HoldsFoValue(resynthesis.segments.back(), value));
+    };
+    // Listen: the model item, [0, 4000) as the model pane shows it.
+    Click(m_lab, IDC_LAB_LISTEN);
+    expect("Listen", model, 0, 4000, 260);
+    EXPECT_EQ(m_frame->MDIGetActive(), modelFrame);
+    // Play: the whole take, without a selection in the student's lower pane.
+    studentFrame->GetLayerView()->ClearSelection();
+    Click(m_lab, IDC_LAB_PLAY_TAKE);
+    expect("Play take", student, 0, takeFrames, 150);
+    EXPECT_EQ(m_frame->MDIGetActive(), studentFrame);
+    // Morph: the take with its morphing.
+    Click(m_lab, IDC_LAB_MORPH);
+    expect("Morph", student, 0, takeFrames, 150);
+    // Morph is the Synthesis page's Synthe: it plays the window in front, here the model's item as
+    // its pane shows it, with the model's own segments.
+    Activate(modelFrame);
+    Click(m_lab, IDC_LAB_MORPH);
+    expect("Morph on the model", model, 0, 4000, 260);
+    EXPECT_EQ(m_frame->MDIGetActive(), modelFrame);
+    Activate(studentFrame);
+
+    // A selection dragged over the student's waveform strip: the bar's Play plays only that.
+    CWaveView* pane = studentFrame->GetLayerView();
+    const QRect strip = pane->m_geometry.Strip();
+    DragOnStrip(pane, strip.left() + strip.width() / 4, strip.left() + strip.width() / 2);
+    Settle();
+    ASSERT_TRUE(pane->m_bSelectionActive);
+    const uint32_t selBegin = std::min(pane->m_nSelectionBegin, pane->m_nSelectionEnd);
+    const uint32_t selEnd = std::max(pane->m_nSelectionBegin, pane->m_nSelectionEnd);
+    ASSERT_GT(selBegin, 0u);
+    ASSERT_LT(selEnd, takeFrames);
+    ASSERT_LT(selBegin, selEnd);
+    auto* bar = m_frame->findChild<CDialogBar_ZRK*>();
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    Settle();
+    Click(bar, IDC_ZRK_PLAY);
+    expect("bar Play", student, selBegin, selEnd, 150);
+    // Back on the lab page, Synthe plays the selection of the window in front, the student's.
+    m_frame->SetActivePage(PAGE_LANGUAGE_LAB);
+    Settle();
+    Activate(studentFrame);
+    Click(m_lab, IDC_LAB_SYNTHE);
+    expect("Synthe", student, selBegin, selEnd, 150);
+    // The bar's Analyze: the page's item range (that of the record shown last, the take) in the
+    // model window, the Synthesis page's source.
+    const size_t before = resynthesis.requests.size();
+    ASSERT_EQ(m_lab->m_nItemStart, 0);
+    ASSERT_EQ(m_lab->m_nItemEnd, int32_t(takeFrames));
+    Click(bar, IDC_ZRK_ANALYZE);
+    ASSERT_EQ(resynthesis.requests.size(), before + 1);
+    expect("bar Analyze", model, 0, takeFrames, 260);
+}
+
+// Listen and Play are heard through the resynthesis: at 50 % the model item and the take last twice
+// as long on the output device.
+TEST_F(LessonWindowsTest, ListenAndPlayAreHeardAtTheLabsSpeed)
+{
+    EnterLabAndLoad(WriteLesson(1));
+    auto* speed = m_lab->findChild<QSlider*>(QStringLiteral("IDC_%1").arg(IDC_LAB_SPEED));
+    ASSERT_NE(speed, nullptr);
+    // From the top (200 %) fifteen page steps of 10 down: 50 %.
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QApplication::sendEvent(speed, &end);
+    while (speed->value() > 50) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(speed, &down);
+    }
+    Settle();
+    ASSERT_EQ(DocOf(m_lab->m_pModelFrame).m_audio.m_nSpeed, 50);
+    const QString played = QDir(m_dir).filePath(QStringLiteral("listen.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    Click(m_lab, IDC_LAB_LISTEN);
+    EXPECT_NEAR(HeardFrames(played), 2 * 4000, 600);
+    Click(m_lab, IDC_LAB_TAKE1);
+    const QString take = QDir(m_dir).filePath(QStringLiteral("take.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + take);
+    Click(m_lab, IDC_LAB_PLAY_TAKE);
+    EXPECT_NEAR(HeardFrames(take), 2 * 800, 400);
+}
+
+// File > "Save Qv2" without a lesson says why nothing is saved and asks for no file; with a lesson
+// it asks for the file and writes it.
+TEST_F(LessonWindowsTest, SaveQv2WithoutALessonSaysThereIsNothingToSave)
+{
+    const auto asked = m_requests.size();
+    TriggerCommand(ID_LESSON_SAVE);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_EQ(qv::MessageLog::Messages().front(), QString::fromLatin1(kNoLessonToSave));
+    EXPECT_EQ(m_requests.size(), asked);
+
+    EnterLabAndLoad(WriteLesson());
+    qv::MessageLog::Clear();
+    const QString saved = QDir(m_dir).filePath(QStringLiteral("saved.qv2"));
+    m_answers.push_back(saved);
+    m_frame->SetActivePage(PAGE_TRANSFER);
+    Settle();
+    TriggerCommand(ID_LESSON_SAVE);
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'|'));
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_LANGUAGE_LAB);
+}
+
+// Every handler of the Tools page that works in the model or the student window brings it in front
+// titled "Model" or "Student"; Set (1464) carries the page's tool tip "Test".
+TEST_F(LessonWindowsTest, ToolsNamesTheModelAndStudentWindowsAndSetSaysTest)
+{
+    TriggerCommand(ID_TOOLS);
+    CSplitFrame* student = m_tools->StudentWindow();
+    CSplitFrame* model = m_tools->ModelWindow();
+    ASSERT_TRUE(student && model);
+    qv::SelectOutputDevice(QStringLiteral("file:") + QDir(m_dir).filePath(QStringLiteral("tools.wav")));
+    Click(m_tools, IDC_TOOLS_PLAY_STUDENT);
+    EXPECT_EQ(m_frame->MDIGetActive(), student);
+    EXPECT_EQ(student->windowTitle(), QStringLiteral("Student"));
+    Click(m_tools, IDC_TOOLS_PLAY_MODEL);
+    EXPECT_EQ(m_frame->MDIGetActive(), model);
+    EXPECT_EQ(model->windowTitle(), QStringLiteral("Model"));
+    auto* set = m_tools->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(IDC_TOOLS_SET));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->toolTip(), QStringLiteral("Test"));
+}
+
+namespace {
+
+// The pane drawn afresh once a series of size changes has ended.
+void DrawAfterResize(CQuavelonView& view)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1300)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    view.RefreshPane();
+    view.grab();
+}
+
+// The median of the Fo that the pane's columns [from, to) show; 0 when none is voiced.
+int MedianColumnFo(CQuavelonView& view, int from, int to)
+{
+    std::vector<int> values;
+    for (int i = from; i < to; ++i)
+        if (const int fo = view.ScreenColumns()[size_t(i)].ColumnFZero; fo > 0)
+            values.push_back(fo);
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// A Ctrl drag over the pane's spectrogram from its lowest row up to a third of its height, over the
+// middle three fifths of the curve area: a harmonic selection rectangle over the lowest frequencies
+// shown. Returns the columns it covers.
+std::pair<int, int> DrawLowBandRectangle(CQuavelonView& view)
+{
+    const SpectroBand band = ComputeSpectroBand(view.Size, view.Position, view.CurveHeight(), view.CurveHeight(),
+                                                view.SecondHarmonic != 0);
+    EXPECT_GT(band.height, 3);
+    const int w = view.CurveWidth();
+    const int left = view.LeftMargin() + w / 5, right = view.LeftMargin() + w * 4 / 5;
+    const int bottom = band.bottom - 1, top = band.bottom - 1 - band.height / 3;
+    const auto mouse = [&view](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), view.mapToGlobal(QPointF(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::ControlModifier);
+        QApplication::sendEvent(&view, &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(left, bottom), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint((left + right) / 2, (top + bottom) / 2), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(right, top), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(right, top), Qt::NoButton);
+    view.RefreshPane();
+    view.grab();
+    return {w / 5 + 2, w * 4 / 5 - 2};
+}
+
+} // namespace
+
+// The harmonic selection finds the Fo of a voice near 100 Hz in a small model window of the lab as in
+// the same window maximised, for the whole sound and within a rectangle drawn over the lowest rows
+// of the spectrogram: the analysis does not depend on the pane's size.
+TEST_F(LessonWindowsTest, HarmonicSelectionFoDoesNotDependOnThePanesSize)
+{
+    // A one-item lesson: 2 s of a vowel at 100 Hz, then its limit.
+    LESSONSOUND sound;
+    sound.rate = 22050;
+    const std::vector<int16_t> vowel = testkit::Vowel(100.0, {{700, 80}, {1200, 90}, {2600, 120}}, 2.5, 22050);
+    sound.samples = QByteArray(reinterpret_cast<const char*>(vowel.data()), qsizetype(vowel.size() * 2));
+    const QString lesson = QDir(m_dir).filePath(QStringLiteral("voice100.qv2"));
+    QString error;
+    ASSERT_TRUE(SaveLessonFile(lesson, sound, {Limit("LIMIT", 44100, 50000)}, {}, error)) << error.toStdString();
+    EnterLabAndLoad(lesson);
+    CSplitFrame* model = m_lab->m_pModelFrame;
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(DocOf(model).m_audio.m_nValidFrames, 44100u);
+    Activate(model);
+    // The Fo page's harmonic selection tab, its method chosen in the Global method list.
+    m_frame->SetActivePage(PAGE_FZERO);
+    Settle();
+    auto* methods = m_frame->GetPage(PAGE_FZERO)->findChild<QComboBox*>(QStringLiteral("IDC_1645"));
+    ASSERT_NE(methods, nullptr);
+    methods->setCurrentIndex(2);
+    emit methods->activated(2);
+    Settle();
+    ASSERT_EQ(DocOf(model).m_audio.m_globalSettings.FZeroTracking, 2);
+    CQuavelonView& pane = *model->GetAnalysisView();
+    const struct {
+        const char* window;
+        QSize size;
+    } cases[] = {{"small", QSize(520, 330)}, {"maximised", QSize()}};
+    QSize smallPane;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        if (c.size.isValid()) {
+            model->showNormal();
+            model->resize(c.size);
+        } else {
+            model->showMaximized();
+        }
+        DrawAfterResize(pane);
+        if (c.size.isValid()) {
+            smallPane = pane.size();
+        } else {
+            EXPECT_GT(pane.width(), smallPane.width() * 3 / 2);
+            EXPECT_GT(pane.height(), smallPane.height() * 3 / 2);
+        }
+        // The whole sound's setting, then a rectangle over the lowest rows (those of the case before
+        // go first).
+        DocOf(model).m_audio.m_trackingSelections.clear();
+        pane.RefreshPane();
+        pane.grab();
+        EXPECT_NEAR(MedianColumnFo(pane, pane.CurveWidth() / 5, pane.CurveWidth() * 4 / 5), 100, 5);
+        const auto [from, to] = DrawLowBandRectangle(pane);
+        ASSERT_FALSE(DocOf(model).m_audio.m_trackingSelections.empty());
+        const TRACKINGSELECTION& drawn = DocOf(model).m_audio.m_trackingSelections.back();
+        EXPECT_EQ(drawn.FZeroTracking, 2);
+        EXPECT_LE(drawn.BottomFrequency, 100);
+        EXPECT_GE(drawn.TopFrequency, 200);
+        EXPECT_NEAR(MedianColumnFo(pane, from, to), 100, 5);
+    }
+}
+
+// The lab bar's Spectro check gives the window in front a short-window spectrum of 128 points, of
+// order 7: the size and its order change together.
+TEST_F(LessonWindowsTest, TheBarsSpectroGivesASpectrumOf128PointsOfOrder7)
+{
+    EnterLabAndLoad(WriteLesson());
+    CSplitFrame* model = m_lab->m_pModelFrame;
+    ASSERT_NE(model, nullptr);
+    auto* bar = m_frame->findChild<CDialogBar_ZRK*>();
+    ASSERT_NE(bar, nullptr);
+    bar->show();
+    Settle();
+    Activate(model);
+    Click(bar, IDC_ZRK_SPECTRO);
+    EXPECT_EQ(DocOf(model).m_audio.m_nSpectrumSize, 128u);
+    EXPECT_EQ(DocOf(model).m_audio.m_nSpectrumSizeLog2, 7u);
+    EXPECT_EQ(model->GetAnalysisView()->SpectroMode, 1);
+}
+
+// The lab bar's Spectro narrows the short-window spectrum to 128 points for the spectrogram; the
+// harmonic selection Fo of the model pane still finds a low voice (at 22050 Hz a 128-point bin is
+// 172 Hz wide, so a Fo measured on it would read two to four times too high). Two voices, other
+// formants, the method chosen before the check is ticked.
+TEST_F(LessonWindowsTest, TheBarsSpectroLeavesTheHarmonicSelectionFoOfALowVoice)
+{
+    const struct {
+        double fo;
+        std::vector<testkit::Formant> formants;
+    } voices[] = {{100.0, {{700, 80}, {1200, 90}, {2600, 120}}}, {118.0, {{400, 60}, {2100, 110}, {2900, 150}}}};
+    for (const auto& v : voices) {
+        SCOPED_TRACE(v.fo);
+        LESSONSOUND sound;
+        sound.rate = 22050;
+        const std::vector<int16_t> vowel = testkit::Vowel(v.fo, v.formants, 2.5, 22050);
+        sound.samples = QByteArray(reinterpret_cast<const char*>(vowel.data()), qsizetype(vowel.size() * 2));
+        const QString lesson = QDir(m_dir).filePath(QStringLiteral("voice%1.qv2").arg(int(v.fo)));
+        QString error;
+        ASSERT_TRUE(SaveLessonFile(lesson, sound, {Limit("LIMIT", 44100, 50000)}, {}, error)) << error.toStdString();
+        EnterLabAndLoad(lesson);
+        CSplitFrame* model = m_lab->m_pModelFrame;
+        ASSERT_NE(model, nullptr);
+        Activate(model);
+        m_frame->SetActivePage(PAGE_FZERO);
+        Settle();
+        auto* methods = m_frame->GetPage(PAGE_FZERO)->findChild<QComboBox*>(QStringLiteral("IDC_1645"));
+        ASSERT_NE(methods, nullptr);
+        methods->setCurrentIndex(2);
+        emit methods->activated(2);
+        Settle();
+        ASSERT_EQ(DocOf(model).m_audio.m_globalSettings.FZeroTracking, 2);
+        auto* bar = m_frame->findChild<CDialogBar_ZRK*>();
+        ASSERT_NE(bar, nullptr);
+        bar->show();
+        Settle();
+        Activate(model);
+        auto* spectro = bar->findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(IDC_ZRK_SPECTRO));
+        ASSERT_NE(spectro, nullptr);
+        if (spectro->isChecked())
+            Click(bar, IDC_ZRK_SPECTRO); // the voice before left it ticked
+        Click(bar, IDC_ZRK_SPECTRO);
+        Settle();
+        ASSERT_TRUE(spectro->isChecked());
+        ASSERT_EQ(DocOf(model).m_audio.m_nSpectrumSize, 128u);
+        CQuavelonView& pane = *model->GetAnalysisView();
+        DocOf(model).m_audio.m_trackingSelections.clear();
+        DrawAfterResize(pane);
+        ASSERT_EQ(pane.SpectroMode, 1);
+        const int fo = MedianColumnFo(pane, pane.CurveWidth() / 5, pane.CurveWidth() * 4 / 5);
+        EXPECT_NEAR(fo, v.fo, v.fo * 0.05);
+        // A rectangle drawn over the lowest rows of the spectrogram keeps the same Fo.
+        const auto [from, to] = DrawLowBandRectangle(pane);
+        ASSERT_FALSE(DocOf(model).m_audio.m_trackingSelections.empty());
+        EXPECT_EQ(DocOf(model).m_audio.m_trackingSelections.back().FZeroTracking, 2);
+        EXPECT_NEAR(MedianColumnFo(pane, from, to), v.fo, v.fo * 0.05);
+    }
 }
