@@ -643,6 +643,35 @@ TEST_F(TransferPage, TextGridWrittenAfterASoundEditEndsWithTheMovedSegments)
                                       QStringLiteral("4.000-4.500 _"), QStringLiteral("4.500-5.500 b")}));
 }
 
+// The Praat "Load" of a TextGrid written with Windows line ends whose label spans two lines: the label
+// keeps a line feed between its lines, no carriage return; the non-ASCII letters come through.
+TEST_F(TransferPage, TextGridLoadKeepsALineFeedInALabelSpanningLinesOfAWindowsFile)
+{
+    const QString path = Path(QStringLiteral("crlf.TextGrid"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QString text = QStringLiteral(
+            "File type = \"ooTextFile\"\r\nObject class = \"TextGrid\"\r\n\r\nxmin = 0\r\nxmax = 2\r\n"
+            "tiers? <exists>\r\nsize = 1\r\nitem []:\r\n    item [1]:\r\n        class = \"IntervalTier\"\r\n"
+            "        name = \"notes\"\r\n        xmin = 0\r\n        xmax = 2\r\n        intervals: size = 2\r\n"
+            "        intervals [1]:\r\n            xmin = 0\r\n            xmax = 1\r\n"
+            "            text = \"premi\u00E8re\r\nligne\"\r\n"
+            "        intervals [2]:\r\n            xmin = 1\r\n            xmax = 2\r\n            text = \"fin\"\r\n");
+        f.write(text.toUtf8());
+    }
+    CAudioBuffer& audio = Doc().m_audio;
+    audio.ClearAllLayers();
+    m_answers = {QString(), path};
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES); // the sound already loaded
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    ClickButton(IDC_TEXTGRID_LOAD);
+    ASSERT_EQ(audio.LayerTables[0].GetSize(), 2) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(audio.LayerTables[0][0].text, QStringLiteral("premi\u00E8re\nligne"));
+    EXPECT_EQ(audio.LayerTables[0][1].text, QStringLiteral("fin"));
+}
+
 TEST_F(TransferPage, DataFileLoadButtonAsksForADataFileAndClearsConcat)
 {
     auto* load = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
