@@ -617,8 +617,8 @@ public:
     // The alignment of the document in front changed since its data file was saved: set by the
     // transcription on the fly, the labelling clicks and the layer edits made in the text window;
     // cleared by "Save" (1951). A text load asks first when it is set.
-    bool IsAlignmentModified() const;
-    void SetAlignmentModified(bool modified);
+    bool IsAlignmentModified() const override;
+    void SetAlignmentModified(bool modified) override;
     // The text built from the layers into the window, whether the text is locked or not (the
     // document switch; RegenerateAlignedText leaves a locked text alone).
     void ShowTextBuiltFromLayers();

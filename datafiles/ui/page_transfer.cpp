@@ -1197,7 +1197,8 @@ void CPageTransfer::OnSaveTextGrid()
     DocFileDialogRequest request;
     request.save = true;
     request.defaultExtension = QStringLiteral("TextGrid");
-    request.filter = QStringLiteral("Praat TextGrid files (*.TextGrid) |*.TextGrid|All Files (*.*) |*.*||");
+    request.filter = QStringLiteral("TextGrid Files (*.TextGrid) |*.TextGrid;|TextGrid Text Files (*.TextGrid.txt) "
+                                    "|*.TextGrid.txt;|All Files (*.*) |*.*||");
     if (CMainFrame* frame = GetMainFrame(); frame && !frame->m_strSoundFileName.isEmpty())
         request.initialName = CTextGridWriter::TextGridSavePath(frame->m_strSoundFileName);
     const QString path = CQuavelonDoc::AskFileName(request);

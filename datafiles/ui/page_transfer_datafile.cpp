@@ -777,6 +777,15 @@ void CPageTransfer::OnLoadDataFile()
         const QSignalBlocker block(concat);
         concat->setChecked(false);
     }
+    // An alignment changed since its data file was saved is offered for saving with its sound first.
+    auto* align = FramePage<IAlignPageLink>();
+    if (align && align->IsAlignmentModified() &&
+        qv::QvMessageBox(QStringLiteral("Do you want save the existing qv2 file?"),
+                         qv::MB_YESNO | qv::MB_ICONQUESTION) == qv::IDYES) {
+        CQuavelonDoc* doc = GetActiveQuavelonDoc();
+        if (SaveDataFileAndSound() && doc && !doc->IsModified())
+            align->SetAlignmentModified(false);
+    }
     const QString path = CQuavelonDoc::AskOpenName(
         QStringLiteral("qv2"), QStringLiteral("Quavelux files (*.qv2) |*.qv2|All Files (*.*) |*.*||"),
         m_strDataFolder);
@@ -793,6 +802,9 @@ void CPageTransfer::OnLoadDataFile()
     if (auto* foColors = Link<IColorFZeroPageLink>())
         foColors->ShowFoAutomatic();
     m_bLoadCancelled = OpenDataFileByPath(path) ? 0 : 1;
+    // The window now holds the alignment of the file just read.
+    if (!m_bLoadCancelled && align)
+        align->SetAlignmentModified(false);
 }
 
 bool CPageTransfer::OpenDataFileByPath(const QString& path)

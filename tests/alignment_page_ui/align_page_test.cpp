@@ -2504,6 +2504,64 @@ TEST_F(AlignPage, SaveWithShiftWritesTheAlignmentFilesThroughTheTablesPage)
         EXPECT_NE(request.defaultExtension, QStringLiteral("xml"));
 }
 
+// The Load/Save page's data-file "Load" (1634) offers to save an alignment changed since its data file
+// was saved ("Do you want save the existing qv2 file?", Yes or No) before its file dialog: No saves
+// nothing; Yes saves the data file with its sound (a save dialog for its name) and the alignment counts
+// as saved, so the next Load does not ask.
+TEST_F(AlignPage, DataFileLoadOffersToSaveAChangedAlignmentFirst)
+{
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    transfer->EnsureCreated();
+    auto* load = transfer->findChild<QAbstractButton*>(QStringLiteral("IDC_1634"));
+    ASSERT_NE(load, nullptr);
+    ThreeWords();
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(int(edit->toPlainText().indexOf(QStringLiteral("two"))) + 3);
+    edit->setTextCursor(cursor);
+    edit->setFocus();
+    TypeInto(edit, QStringLiteral("s"));
+    ASSERT_EQ(Doc().m_audio.LayerTables[0][1].text, QStringLiteral("twos"));
+    ASSERT_TRUE(m_align->IsAlignmentModified());
+    AnswerFileDialogsFromQueue();
+    const QString question = QStringLiteral("Do you want save the existing qv2 file?");
+    const QStringList files = QDir(m_dir).entryList(QDir::Files);
+
+    // No: nothing is saved; the Load dialog (cancelled here) comes next.
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDNO);
+    load->click();
+    EXPECT_EQ(qv::MessageLog::Messages(), QStringList{question});
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(m_requests[0].defaultExtension, QStringLiteral("qv2"));
+    EXPECT_FALSE(m_requests[0].save);
+    EXPECT_EQ(QDir(m_dir).entryList(QDir::Files), files);
+    EXPECT_TRUE(m_align->IsAlignmentModified());
+
+    // Yes: the data file and its sound are saved under the name chosen, then the Load dialog.
+    const QString saved = QDir(m_dir).filePath(QStringLiteral("kept.qv2"));
+    m_requests.clear();
+    m_answers = {saved};
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    load->click();
+    EXPECT_EQ(qv::MessageLog::Messages(), QStringList{question});
+    ASSERT_EQ(m_requests.size(), 2u);
+    EXPECT_TRUE(m_requests[0].save);
+    EXPECT_FALSE(m_requests[1].save);
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    EXPECT_TRUE(QFileInfo::exists(QDir(m_dir).filePath(QStringLiteral("kept.wav"))));
+    EXPECT_FALSE(m_align->IsAlignmentModified());
+
+    // Saved: the next Load asks nothing before its dialog.
+    m_requests.clear();
+    qv::MessageLog::Clear();
+    load->click();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(m_requests.size(), 1u);
+}
+
 // "Load" (1276): the media file chosen in the media page's dialog becomes the sound without a
 // silent tail (a pad the Load/Save page was asked for stays asked for); the speed set stays, the
 // Align page stays in front, and the old sound's layers go with it. A cancelled dialog keeps

@@ -3,6 +3,7 @@
 // refused, the selection saved), TextGrid files with the tier prompts, and the data-file Load
 // button's opener.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "datafiles/ui/datafiles_register.h"
 #include "datafiles/ui/page_transfer.h"
 #include "display/ui/page_color.h"
+#include "layers/ui/layers_register.h"
 #include "layers/ui/page_table.h"
 #include "platform/profile.h"
 #include "tests/common/frame_fixture.h"
@@ -535,6 +538,138 @@ TEST_F(TransferPage, TextGridEndsWhereTheLatestLastSegmentEnds)
         }
         EXPECT_EQ(intervals, c.intervals);
     }
+}
+
+// The Praat "Save" asks for the name with the TextGrid filters (".TextGrid" and ".TextGrid.txt" files);
+// Cancel writes nothing and leaves the layers as they were.
+TEST_F(TransferPage, TextGridSaveDialogOffersTheTextGridFiltersAndCancelWritesNothing)
+{
+    CAudioBuffer& audio = Doc().m_audio;
+    audio.ClearAllLayers();
+    Add(audio.LayerTables[0], "1.000", "2.000", QStringLiteral("a"));
+    const CLayerBank before = audio.LayerTables;
+    const QStringList files = QDir(m_dir).entryList(QDir::Files);
+    m_requests.clear();
+    m_answers = {};
+    ClickButton(IDC_TEXTGRID_SAVE);
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_TRUE(m_requests.back().save);
+    EXPECT_EQ(m_requests.back().defaultExtension, QStringLiteral("TextGrid"));
+    EXPECT_EQ(m_requests.back().filter,
+              QStringLiteral("TextGrid Files (*.TextGrid) |*.TextGrid;|TextGrid Text Files (*.TextGrid.txt) "
+                             "|*.TextGrid.txt;|All Files (*.*) |*.*||"));
+    EXPECT_EQ(QDir(m_dir).entryList(QDir::Files), files);
+    EXPECT_EQ(audio.LayerTables, before);
+}
+
+// After Edit > "Delete selected sound" the segments have moved back with the samples, and the Praat
+// "Save" writes them where they now are, the file ending with the last one; after Edit > "Undo sound
+// edit" it ends where the segment ends again.
+TEST_F(TransferPage, TextGridWrittenAfterASoundEditEndsWithTheMovedSegments)
+{
+    CAudioBuffer& audio = Doc().m_audio;
+    audio.ClearAllLayers();
+    Add(audio.LayerTables[0], "3.000", "4.000", QStringLiteral("a"));
+    Add(audio.LayerTables[0], "4.500", "5.500", QStringLiteral("b"));
+    // A selection dragged over the analysis pane from about 0.8 s to 2.4 s, before both segments.
+    ShowFrame(QSize(1600, 1000)); // the pane at its real width
+    CQuavelonView& pane = View();
+    const int y = pane.height() / 2;
+    const auto mouse = [&pane](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), pane.mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&pane, &event);
+    };
+    const QPoint from(pane.SampleToPixel(8000), y), to(pane.SampleToPixel(24000), y);
+    ASSERT_LT(from.x(), to.x());
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(View().HasPaneSelection()) << from.x() << " " << to.x();
+    const uint32_t frames = audio.ValidSampleFrames();
+    auto* remove = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_EDIT_SAMPLES_DELETE));
+    auto* undo = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_EDIT_SAMPLES_UNDO));
+    ASSERT_NE(remove, nullptr);
+    ASSERT_NE(undo, nullptr);
+    remove->trigger();
+    QApplication::processEvents();
+    const uint32_t removed = frames - audio.ValidSampleFrames();
+    ASSERT_GT(removed, 0u);
+    ASSERT_LT(removed, 30000u); // less than the 3 s before "a"
+
+    // The xmax and the intervals of the file written now.
+    const auto save = [&](const QString& name, QString& xmax, QStringList& intervals) {
+        const QString path = Path(name);
+        m_answers = {path};
+        ClickButton(IDC_TEXTGRID_SAVE);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+        ASSERT_GT(lines.size(), 5);
+        xmax = lines[4];
+        for (qsizetype i = 0; i + 3 < lines.size(); ++i)
+            if (lines[i].startsWith(QStringLiteral("\t\tintervals [")))
+                intervals << lines[i + 1].section(u'=', 1).trimmed() + u'-' + lines[i + 2].section(u'=', 1).trimmed() +
+                                 u' ' + lines[i + 3].section(u'=', 1).trimmed().remove(u'"');
+    };
+    // Each segment moved back by what was cut (rate 10 kHz: 10 samples a millisecond).
+    const auto moved = [removed](int ms) {
+        const double t = ms / 1000.0 - removed / 10000.0;
+        return std::abs(t);
+    };
+    ASSERT_EQ(audio.LayerTables[0].GetSize(), 2);
+    const CLayerTable& layer = audio.LayerTables[0];
+    EXPECT_NEAR(layer[1].end.toDouble(), moved(5500), 0.0015);
+    EXPECT_NEAR(layer[0].start.toDouble(), moved(3000), 0.0015);
+    const QString aStart = layer[0].start, aEnd = layer[0].end, bStart = layer[1].start, bEnd = layer[1].end;
+    QString xmax;
+    QStringList intervals;
+    save(QStringLiteral("edited.TextGrid"), xmax, intervals);
+    EXPECT_EQ(xmax, QStringLiteral("xmax = ") + bEnd);
+    EXPECT_EQ(intervals, (QStringList{QStringLiteral("0.000-") + aStart + QStringLiteral(" _"),
+                                      aStart + u'-' + aEnd + QStringLiteral(" a"),
+                                      aEnd + u'-' + bStart + QStringLiteral(" _"),
+                                      bStart + u'-' + bEnd + QStringLiteral(" b")}));
+
+    undo->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(audio.ValidSampleFrames(), frames);
+    xmax.clear();
+    intervals.clear();
+    save(QStringLiteral("undone.TextGrid"), xmax, intervals);
+    EXPECT_EQ(xmax, QStringLiteral("xmax = 5.500"));
+    EXPECT_EQ(intervals, (QStringList{QStringLiteral("0.000-3.000 _"), QStringLiteral("3.000-4.000 a"),
+                                      QStringLiteral("4.000-4.500 _"), QStringLiteral("4.500-5.500 b")}));
+}
+
+// The Praat "Load" of a TextGrid written with Windows line ends whose label spans two lines: the label
+// keeps a line feed between its lines, no carriage return; the non-ASCII letters come through.
+TEST_F(TransferPage, TextGridLoadKeepsALineFeedInALabelSpanningLinesOfAWindowsFile)
+{
+    const QString path = Path(QStringLiteral("crlf.TextGrid"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QString text = QStringLiteral(
+            "File type = \"ooTextFile\"\r\nObject class = \"TextGrid\"\r\n\r\nxmin = 0\r\nxmax = 2\r\n"
+            "tiers? <exists>\r\nsize = 1\r\nitem []:\r\n    item [1]:\r\n        class = \"IntervalTier\"\r\n"
+            "        name = \"notes\"\r\n        xmin = 0\r\n        xmax = 2\r\n        intervals: size = 2\r\n"
+            "        intervals [1]:\r\n            xmin = 0\r\n            xmax = 1\r\n"
+            "            text = \"premi\u00E8re\r\nligne\"\r\n"
+            "        intervals [2]:\r\n            xmin = 1\r\n            xmax = 2\r\n            text = \"fin\"\r\n");
+        f.write(text.toUtf8());
+    }
+    CAudioBuffer& audio = Doc().m_audio;
+    audio.ClearAllLayers();
+    m_answers = {QString(), path};
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES); // the sound already loaded
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    ClickButton(IDC_TEXTGRID_LOAD);
+    ASSERT_EQ(audio.LayerTables[0].GetSize(), 2) << qv::MessageLog::Messages().join(u'|').toStdString();
+    EXPECT_EQ(audio.LayerTables[0][0].text, QStringLiteral("premi\u00E8re\nligne"));
+    EXPECT_EQ(audio.LayerTables[0][1].text, QStringLiteral("fin"));
 }
 
 TEST_F(TransferPage, DataFileLoadButtonAsksForADataFileAndClearsConcat)

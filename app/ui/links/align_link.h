@@ -38,6 +38,10 @@ public:
     virtual void ShowTextWindow(bool show) = 0;
     // Hides the text window without changing the page's Show/Hide state.
     virtual void HideTextWindowOnly() = 0;
+    // The alignment of the document in front changed since its data file was saved (edits made in the
+    // text window, the labelling); a data file's Load offers to save it first.
+    virtual bool IsAlignmentModified() const = 0;
+    virtual void SetAlignmentModified(bool modified) = 0;
     // The window's character height grows or shrinks by delta (twentieths of a point); nothing
     // without a window.
     virtual void ChangeTextWindowFontHeight(int delta) {}
