@@ -530,7 +530,7 @@ TEST_F(VideoWindowUi, NewSoundUnmutesTheVideo)
 }
 
 // A File > Open that opens nothing (Cancel on the question about the changed sound, a file that
-// cannot be read, a WAVE file that does not load) leaves the video's sound muted as it was; an open
+// cannot be read, a WAVE file that does not load, a media file no decoder reads) leaves the video's sound muted as it was; an open
 // that brings a new sound in lets it be heard again.
 TEST_F(VideoWindowUi, AnOpenThatOpensNothingLeavesTheVideosSoundAsItWas)
 {
@@ -542,16 +542,25 @@ TEST_F(VideoWindowUi, AnOpenThatOpensNothingLeavesTheVideosSoundAsItWas)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("RIFF\x04\x00\x00\x00WAVEjunkjunkjunk", 24));
     }
+    // 4 KB of text under the names of a sound and of a video: no decoder reads them.
+    for (const char* name : {"text.mp3", "text.mp4"}) {
+        QFile f(Path(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 't'));
+    }
     const struct {
         const char* name;
         QString path;
         bool cancelQuestion;
         int videoSound;
+        bool formatRefused; // the user is told "Format not supported!"
     } cases[] = {
-        {"Cancel on the save question", wave, true, 0},
-        {"a file that is not there", Path(QStringLiteral("missing.wav")), false, 0},
-        {"a damaged WAVE file", damaged, false, 0},
-        {"a sound that opens", wave, false, 1},
+        {"Cancel on the save question", wave, true, 0, false},
+        {"a file that is not there", Path(QStringLiteral("missing.wav")), false, 0, false},
+        {"a damaged WAVE file", damaged, false, 0, true},
+        {"text named .mp3", Path(QStringLiteral("text.mp3")), false, 0, true},
+        {"text named .mp4", Path(QStringLiteral("text.mp4")), false, 0, true},
+        {"a sound that opens", wave, false, 1, false},
     };
     auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN));
     ASSERT_NE(open, nullptr);
@@ -568,6 +577,11 @@ TEST_F(VideoWindowUi, AnOpenThatOpensNothingLeavesTheVideosSoundAsItWas)
         QApplication::processEvents();
         EXPECT_EQ(m_page->VideoSound(), c.videoSound);
         EXPECT_EQ(Doc().m_strWaveFile == c.path, c.videoSound == 1);
+        if (c.formatRefused) {
+            ASSERT_FALSE(qv::MessageLog::Messages().isEmpty());
+            EXPECT_TRUE(qv::MessageLog::Messages().front().startsWith(QStringLiteral("Format not supported!")))
+                << qv::MessageLog::Messages().front().toStdString();
+        }
         if (c.cancelQuestion)
             EXPECT_TRUE(Doc().IsModified()); // the question was asked and the sound kept
         Doc().SetModifiedFlag(FALSE);
