@@ -201,6 +201,11 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
         announceNewSound();
         m_strSoundPath = path;
         m_strWaveFile = path;
+        // The new sound is no section of the media file opened before: the loader lets go of that
+        // file, so that neither a section load nor the video page reaches it any more. An opener
+        // that keeps the media file (a data file's video) keeps it open for its sections.
+        if (!keepMedia)
+            CMediaLoader::Instance().Close();
         CMediaLoader::Instance().ForgetLoadedMedia();
         if (m_bEegLoaded)
             m_audio.m_nChannels = 2;

@@ -589,6 +589,73 @@ TEST_F(VideoWindowUi, AnOpenThatOpensNothingLeavesTheVideosSoundAsItWas)
     CQuavelonDoc::SetFileDialogChooser({});
 }
 
+// File > Open of a WAVE file lets go of the media file opened before: the loader's media path is
+// empty, the media page names no file and offers no section, and its "Load section" and the Load/Save
+// page's "Reload" leave the WAVE sound in place instead of decoding the old video over it. Cancel in
+// the open dialog keeps the video's file.
+TEST_F(VideoWindowUi, OpeningAWaveLetsGoOfTheMediaFile)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    const QString video = MakeVideo();
+    const QString wave = Path(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), testkit::Sine(300, 0.2, kRate), kRate));
+    auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN));
+    ASSERT_NE(open, nullptr);
+    QString chosen;
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) { return r.save ? QString() : chosen; });
+    const CMediaLoader& loader = CMediaLoader::Instance();
+    auto* label = m_page->findChild<QLabel*>(QStringLiteral("IDC_1876"));
+    ASSERT_NE(label, nullptr);
+    QPushButton* loadSection = nullptr;
+    for (QPushButton* b : m_page->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Load section"))
+            loadSection = b;
+    ASSERT_NE(loadSection, nullptr);
+
+    chosen = video;
+    open->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(loader.m_strMediaPath, video);
+    ASSERT_TRUE(m_page->VideoView() && m_page->VideoView()->HasMedia());
+    EXPECT_EQ(label->text(), QStringLiteral("clip.mp4"));
+    EXPECT_TRUE(loadSection->isEnabled());
+
+    // Cancel in the dialog: nothing changes.
+    chosen.clear();
+    open->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(loader.m_strMediaPath, video);
+    EXPECT_EQ(Doc().m_strWaveFile, MediaWaveName(video));
+
+    chosen = wave;
+    open->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(Doc().m_strWaveFile, wave);
+    const uint32_t frames = Doc().m_audio.ReadableFrames();
+    ASSERT_EQ(frames, uint32_t(0.2 * kRate));
+    EXPECT_TRUE(loader.m_strMediaPath.isEmpty());
+    EXPECT_FALSE(loader.IsOpen());
+    EXPECT_TRUE(loader.LoadedMediaPath().isEmpty());
+    EXPECT_FALSE(m_page->VideoView()->HasMedia());
+    EXPECT_TRUE(label->text().isEmpty());
+    EXPECT_FALSE(loadSection->isEnabled());
+
+    // Neither section command brings the video's sound back over the WAVE.
+    qv::MessageLog::Clear();
+    QMetaObject::invokeMethod(loadSection, "click");
+    QApplication::processEvents();
+    m_frame->SetActivePage(PAGE_TRANSFER);
+    QApplication::processEvents();
+    auto* reload = m_frame->GetPage(PAGE_TRANSFER)->findChild<QPushButton*>(QStringLiteral("IDC_1662"));
+    ASSERT_NE(reload, nullptr);
+    reload->click();
+    QApplication::processEvents();
+    EXPECT_EQ(Doc().m_audio.ReadableFrames(), frames);
+    EXPECT_EQ(Doc().m_strWaveFile, wave);
+    EXPECT_TRUE(loader.m_strMediaPath.isEmpty());
+    CQuavelonDoc::SetFileDialogChooser({});
+}
+
 // The Play page's frame steps are offered only with a picture; each moves the picture, the play
 // cursor and the step position by a fiftieth of a second per frame.
 TEST_F(VideoWindowUi, PlayPageFrameStepsMoveThePictureAndTheCursor)
