@@ -479,6 +479,9 @@ bool CMediaLoader::LoadCdTrack(const QString& path, CAudioBufferCore& buffer, bo
         qv::QvMessageBox(QStringLiteral("Not enough memory!"), qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
+    // The track is the sound now: the media file opened before no longer backs it, and no section of
+    // that file is loaded over it.
+    Close();
     ForgetLoadedMedia();
     return true;
 }

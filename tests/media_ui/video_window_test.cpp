@@ -589,16 +589,26 @@ TEST_F(VideoWindowUi, AnOpenThatOpensNothingLeavesTheVideosSoundAsItWas)
     CQuavelonDoc::SetFileDialogChooser({});
 }
 
-// File > Open of a WAVE file lets go of the media file opened before: the loader's media path is
-// empty, the media page names no file and offers no section, and its "Load section" and the Load/Save
-// page's "Reload" leave the WAVE sound in place instead of decoding the old video over it. Cancel in
-// the open dialog keeps the video's file.
-TEST_F(VideoWindowUi, OpeningAWaveLetsGoOfTheMediaFile)
+// File > Open of a WAVE file or of an audio CD track lets go of the media file opened before: the
+// loader's media path is empty, the media page names no file and offers no section, and its "Load
+// section" and the Load/Save page's "Reload" leave the new sound in place instead of decoding the old
+// video over it. Cancel in the open dialog keeps the video's file.
+TEST_F(VideoWindowUi, OpeningAWaveOrACdTrackLetsGoOfTheMediaFile)
 {
     QV_REQUIRE_TOOL("ffmpeg");
     const QString video = MakeVideo();
     const QString wave = Path(QStringLiteral("tone.wav"));
     ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), testkit::Sine(300, 0.2, kRate), kRate));
+    // A disc image of two audio tracks, the second 20 sectors long.
+    {
+        QFile image(Path(QStringLiteral("disc.bin")));
+        ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+        image.write(QByteArray(30 * 2352, '\x11'));
+        QFile cue(Path(QStringLiteral("disc.cue")));
+        ASSERT_TRUE(cue.open(QIODevice::WriteOnly));
+        cue.write("FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                  "  TRACK 02 AUDIO\n    INDEX 01 00:00:10\n");
+    }
     auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN));
     ASSERT_NE(open, nullptr);
     QString chosen;
@@ -611,48 +621,54 @@ TEST_F(VideoWindowUi, OpeningAWaveLetsGoOfTheMediaFile)
         if (b->text() == QLatin1String("Load section"))
             loadSection = b;
     ASSERT_NE(loadSection, nullptr);
-
-    chosen = video;
-    open->trigger();
-    QApplication::processEvents();
-    ASSERT_EQ(loader.m_strMediaPath, video);
-    ASSERT_TRUE(m_page->VideoView() && m_page->VideoView()->HasMedia());
-    EXPECT_EQ(label->text(), QStringLiteral("clip.mp4"));
-    EXPECT_TRUE(loadSection->isEnabled());
-
-    // Cancel in the dialog: nothing changes.
-    chosen.clear();
-    open->trigger();
-    QApplication::processEvents();
-    EXPECT_EQ(loader.m_strMediaPath, video);
-    EXPECT_EQ(Doc().m_strWaveFile, MediaWaveName(video));
-
-    chosen = wave;
-    open->trigger();
-    QApplication::processEvents();
-    ASSERT_EQ(Doc().m_strWaveFile, wave);
-    const uint32_t frames = Doc().m_audio.ReadableFrames();
-    ASSERT_EQ(frames, uint32_t(0.2 * kRate));
-    EXPECT_TRUE(loader.m_strMediaPath.isEmpty());
-    EXPECT_FALSE(loader.IsOpen());
-    EXPECT_TRUE(loader.LoadedMediaPath().isEmpty());
-    EXPECT_FALSE(m_page->VideoView()->HasMedia());
-    EXPECT_TRUE(label->text().isEmpty());
-    EXPECT_FALSE(loadSection->isEnabled());
-
-    // Neither section command brings the video's sound back over the WAVE.
-    qv::MessageLog::Clear();
-    QMetaObject::invokeMethod(loadSection, "click");
-    QApplication::processEvents();
-    m_frame->SetActivePage(PAGE_TRANSFER);
-    QApplication::processEvents();
     auto* reload = m_frame->GetPage(PAGE_TRANSFER)->findChild<QPushButton*>(QStringLiteral("IDC_1662"));
     ASSERT_NE(reload, nullptr);
-    reload->click();
-    QApplication::processEvents();
-    EXPECT_EQ(Doc().m_audio.ReadableFrames(), frames);
-    EXPECT_EQ(Doc().m_strWaveFile, wave);
-    EXPECT_TRUE(loader.m_strMediaPath.isEmpty());
+
+    const struct {
+        const char* name;
+        QString path;
+        uint32_t frames;
+    } cases[] = {{"WAVE", wave, uint32_t(0.2 * kRate)},
+                 {"CD track", Path(QStringLiteral("Track02.cda")), 20 * 2352 / 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chosen = video;
+        open->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(loader.m_strMediaPath, video);
+        ASSERT_TRUE(m_page->VideoView() && m_page->VideoView()->HasMedia());
+        EXPECT_EQ(label->text(), QStringLiteral("clip.mp4"));
+        EXPECT_TRUE(loadSection->isEnabled());
+
+        // Cancel in the dialog: nothing changes.
+        chosen.clear();
+        open->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(loader.m_strMediaPath, video);
+        EXPECT_EQ(Doc().m_strWaveFile, MediaWaveName(video));
+
+        chosen = c.path;
+        open->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(Doc().m_audio.ReadableFrames(), c.frames);
+        EXPECT_TRUE(loader.m_strMediaPath.isEmpty());
+        EXPECT_FALSE(loader.IsOpen());
+        EXPECT_TRUE(loader.LoadedMediaPath().isEmpty());
+        EXPECT_FALSE(m_page->VideoView()->HasMedia());
+        EXPECT_TRUE(label->text().isEmpty());
+        EXPECT_FALSE(loadSection->isEnabled());
+
+        // Neither section command brings the video's sound back over the new sound.
+        QMetaObject::invokeMethod(loadSection, "click");
+        QApplication::processEvents();
+        m_frame->SetActivePage(PAGE_TRANSFER);
+        QApplication::processEvents();
+        reload->click();
+        QApplication::processEvents();
+        EXPECT_EQ(Doc().m_audio.ReadableFrames(), c.frames);
+        EXPECT_TRUE(loader.m_strMediaPath.isEmpty());
+        Doc().SetModifiedFlag(FALSE);
+    }
     CQuavelonDoc::SetFileDialogChooser({});
 }
 
