@@ -672,6 +672,64 @@ TEST_F(VideoWindowUi, OpeningAWaveOrACdTrackLetsGoOfTheMediaFile)
     CQuavelonDoc::SetFileDialogChooser({});
 }
 
+// File > Open of a media file whose stream opens but yields no sound (a Sun audio header without
+// samples) opens nothing, and the media file of the sound stays the loader's: its name on the media
+// page and its section, so that "Load section" still loads the video's sound.
+TEST_F(VideoWindowUi, AMediaFileThatYieldsNoSoundKeepsTheMediaOpenedBefore)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    const QString video = MakeVideo();
+    // ".snd", data at 24, no data, 16-bit linear PCM, 8000 Hz, one channel.
+    const QString empty = Path(QStringLiteral("empty.au"));
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex("2e736e6400000018000000000000000300001f4000000001"));
+    }
+    auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN));
+    ASSERT_NE(open, nullptr);
+    QString chosen = video;
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) { return r.save ? QString() : chosen; });
+    open->trigger();
+    QApplication::processEvents();
+    const CMediaLoader& loader = CMediaLoader::Instance();
+    ASSERT_EQ(loader.m_strMediaPath, video);
+    const uint32_t frames = Doc().m_audio.ReadableFrames();
+    const MediaSection section = loader.m_section;
+    auto* label = m_page->findChild<QLabel*>(QStringLiteral("IDC_1876"));
+    ASSERT_NE(label, nullptr);
+
+    chosen = empty;
+    qv::MessageLog::Clear();
+    open->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(qv::MessageLog::Messages().isEmpty()) << "the stream opens, its sound does not load";
+    EXPECT_TRUE(qv::MessageLog::Messages().front().startsWith(QStringLiteral("Format not supported!")))
+        << qv::MessageLog::Messages().front().toStdString();
+    EXPECT_EQ(Doc().m_strWaveFile, MediaWaveName(video));
+    EXPECT_EQ(loader.m_strMediaPath, video);
+    EXPECT_EQ(loader.LoadedMediaPath(), video);
+    EXPECT_EQ(loader.m_section.duration, section.duration);
+    EXPECT_EQ(loader.m_section.total, section.total);
+
+    // The media page still names the video, and its section loads again.
+    m_frame->SetActivePage(PAGE_AVI);
+    QApplication::processEvents();
+    EXPECT_EQ(label->text(), QStringLiteral("clip.mp4"));
+    QPushButton* loadSection = nullptr;
+    for (QPushButton* b : m_page->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Load section"))
+            loadSection = b;
+    ASSERT_NE(loadSection, nullptr);
+    qv::MessageLog::Clear();
+    loadSection->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'\n').toStdString();
+    EXPECT_EQ(Doc().m_audio.ReadableFrames(), frames);
+    EXPECT_EQ(loader.m_strMediaPath, video);
+    CQuavelonDoc::SetFileDialogChooser({});
+}
+
 // The Play page's frame steps are offered only with a picture; each moves the picture, the play
 // cursor and the step position by a fiftieth of a second per frame.
 TEST_F(VideoWindowUi, PlayPageFrameStepsMoveThePictureAndTheCursor)
