@@ -429,7 +429,28 @@ bool CMediaLoader::DecodeOwnSound(int64_t start, int64_t stop, const qv::PcmForm
 
 bool CMediaLoader::OpenAndLoad(const QString& path, CAudioBufferCore& buffer, bool interactive)
 {
-    return Open(path, interactive) && LoadSection(buffer);
+    // A file that opens but whose sound does not load leaves the sound as it was, and so the media
+    // file it came from stays the open one, with its formats and section, as after a file that does
+    // not open at all.
+    std::unique_ptr<qv::MediaDecoder> decoder = std::move(m_decoder);
+    const QString mediaPath = m_strMediaPath;
+    const qv::PcmFormat input = m_input, output = m_output;
+    const MediaSection section = m_section;
+    const uint32_t mediaSeconds = m_nMediaSeconds, defaultSeconds = m_nDefaultSectionSeconds;
+    const bool inputChosen = m_bInputChosen, interactiveBefore = m_bInteractive;
+    const bool opened = Open(path, interactive);
+    if (opened && LoadSection(buffer))
+        return true;
+    m_decoder = std::move(decoder);
+    m_strMediaPath = mediaPath;
+    m_input = input;
+    m_output = output;
+    m_section = section;
+    m_nMediaSeconds = mediaSeconds;
+    m_nDefaultSectionSeconds = defaultSeconds;
+    m_bInputChosen = inputChosen;
+    m_bInteractive = interactiveBefore;
+    return false;
 }
 
 void CMediaLoader::ForgetLoadedMedia()
@@ -479,6 +500,9 @@ bool CMediaLoader::LoadCdTrack(const QString& path, CAudioBufferCore& buffer, bo
         qv::QvMessageBox(QStringLiteral("Not enough memory!"), qv::MB_OK | qv::MB_ICONWARNING);
         return false;
     }
+    // The track is the sound now: the media file opened before no longer backs it, and no section of
+    // that file is loaded over it.
+    Close();
     ForgetLoadedMedia();
     return true;
 }

@@ -71,7 +71,8 @@ public:
     // Decodes the section into the buffer at the output format. The buffer keeps its sound when the
     // decode fails or yields nothing; Escape keeps what was decoded so far.
     bool LoadSection(CAudioBufferCore& buffer);
-    // Open and LoadSection together (the document's opener for every format that is not WAVE).
+    // Open and LoadSection together (the document's opener for every format that is not WAVE); when
+    // the sound does not load, the media file opened before stays the open one.
     bool OpenAndLoad(const QString& path, CAudioBufferCore& buffer, bool interactive);
 
     // An audio CD track (a ".cda" name or drive letter, see qv::ResolveCdTrackPath) as 44100 Hz,

@@ -231,7 +231,8 @@ bool CPlaybackEngine::PrepareVideoSoundtrack(uint32_t start, uint32_t end, bool 
                                                   m_audio.m_nBytesPerSample * 8u};
     IPlaybackNotify::SoundtrackFormat chosen = sound;
     WAVEFORMATEX wfx = m_audio.m_wfx;
-    if (preferOwn && own.rate != 0 && (own.channels == 1 || own.channels == 2) && (own.bits == 8 || own.bits == 16)) {
+    if (preferOwn && own.rate != 0 && (own.channels == 1 || own.channels == 2) &&
+        (own.bits == 8 || own.bits == 16 || own.bits == 24 || own.bits == 32)) {
         WAVEFORMATEX ownWfx{};
         ownWfx.wFormatTag = WAVE_FORMAT_PCM;
         ownWfx.nChannels = uint16_t(own.channels);

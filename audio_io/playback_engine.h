@@ -64,7 +64,7 @@ public:
     virtual void StopVideo() {}
     // A loaded video whose own sound is audible: what a plain playback plays is that sound, heard at
     // the track's own quality. VideoSoundtrackFormat gives the track's own format (its rate and
-    // channels, 1 or 2; 8 bits for an 8-bit track, 16 for any wider one); false when the video is
+    // channels, 1 or 2; 8, 16, 24 or 32 bits, a float track as 32-bit samples); false when the video is
     // muted or the sound is not its section. VideoSoundtrack gives the soundtrack over the time of
     // frames [start, end) of the sound, decoded in `format`; false when it yields nothing.
     struct SoundtrackFormat {

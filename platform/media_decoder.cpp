@@ -231,8 +231,8 @@ bool MediaDecoder::DecodeSection(int64_t start, int64_t stop, const PcmFormat& o
     };
     if (!m_state)
         return fail(QStringLiteral("No media file is open"));
-    if ((out.bits != 8 && out.bits != 16) || (out.channels != 1 && out.channels != 2) || out.rate < 1000 ||
-        out.rate > 384000)
+    if ((out.bits != 8 && out.bits != 16 && out.bits != 24 && out.bits != 32) || (out.channels != 1 && out.channels != 2) ||
+        out.rate < 1000 || out.rate > 384000)
         return fail(QStringLiteral("The output format is not one the sound can hold"));
     start = std::max<int64_t>(start, 0);
 
@@ -269,7 +269,10 @@ bool MediaDecoder::DecodeSection(int64_t start, int64_t stop, const PcmFormat& o
     // with an explicit matrix for the stereo to mono choice and for mono to stereo.
     AVChannelLayout outLayout{};
     av_channel_layout_default(&outLayout, static_cast<int>(out.channels));
-    const AVSampleFormat outFmt = out.bits == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
+    // 24-bit samples come out of the converter as 32-bit ones and are packed to their top three bytes.
+    const AVSampleFormat outFmt =
+        out.bits == 8 ? AV_SAMPLE_FMT_U8 : out.bits == 16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_S32;
+    const size_t convertedFrameBytes = out.channels * static_cast<size_t>(av_get_bytes_per_sample(outFmt));
     SwrPtr swr;
     AVChannelLayout swrLayout{}; // the input the converter was built for
     AVSampleFormat swrFormat = AV_SAMPLE_FMT_NONE;
@@ -321,11 +324,17 @@ bool MediaDecoder::DecodeSection(int64_t start, int64_t stop, const PcmFormat& o
         const int capacity = swr_get_out_samples(swr.get(), count);
         if (capacity <= 0)
             return;
-        outBuf.resize(static_cast<size_t>(capacity) * frameBytes);
+        outBuf.resize(static_cast<size_t>(capacity) * convertedFrameBytes);
         uint8_t* dst = outBuf.data();
         const int made = swr_convert(swr.get(), &dst, capacity, in, count);
-        if (made > 0)
-            deliver(outBuf.data(), static_cast<size_t>(made) * frameBytes, false);
+        if (made <= 0)
+            return;
+        if (out.bits == 24) {
+            const size_t samples = static_cast<size_t>(made) * out.channels;
+            for (size_t i = 0; i < samples; ++i)
+                std::memmove(outBuf.data() + 3 * i, outBuf.data() + 4 * i + 1, 3);
+        }
+        deliver(outBuf.data(), static_cast<size_t>(made) * frameBytes, false);
     };
 
     // Hands over what the converter still holds (its filter delay).

@@ -27,7 +27,8 @@ struct MediaStreamInfo {
     double frameRate = 0;  // video, frames per second
 };
 
-// The PCM the caller wants: 8-bit unsigned or 16-bit signed little-endian, 1 or 2 channels.
+// The PCM the caller wants: 8-bit unsigned or 16-, 24- or 32-bit signed little-endian, 1 or 2
+// channels (the sound buffer holds 8 or 16 bits; the wider ones serve a soundtrack played as it is).
 struct PcmFormat {
     uint32_t rate = 22050;
     uint32_t channels = 1;

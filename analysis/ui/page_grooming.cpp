@@ -30,6 +30,7 @@
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
+#include "app/ui/wave_view.h"
 #include "app/ui/show_controls.h"
 #include "platform/profile.h"
 #include "synthesis/speech_text_link.h"
@@ -606,9 +607,20 @@ void CPageGrooming::Recompute()
     CQuavelonView* pane = GetActiveAnalysisView();
     if (!doc || !pane)
         return;
-    uint32_t begin = 0, end = 0;
-    if (pane->FZeroOn && pane->ShownSampleRange(begin, end) && begin < end)
-        doc->m_audio.ComputeFZeroSelection(FZERORANGE{0, int32_t(begin), int32_t(end)});
+    if (pane->FZeroOn) {
+        // The selection's samples as the lower pane holds them now, then Fo over the selection (the
+        // shown range without one).
+        if (CWaveView* layers = GetActiveLayerView())
+            layers->UpdateSelectionSamples();
+        int begin = 0, end = 0;
+        if (!pane->GetSelectionSamples(begin, end) || begin >= end) {
+            uint32_t first = 0, last = 0;
+            if (pane->ShownSampleRange(first, last))
+                begin = int(first), end = int(last);
+        }
+        if (begin < end)
+            doc->m_audio.ComputeFZeroSelection(FZERORANGE{0, begin, end});
+    }
     pane->RefreshPane();
 }
 
@@ -841,15 +853,24 @@ void CPageGrooming::OnBrush()
         return;
     // The brush becomes the global method while the user works with it on the Fo page's brush tab;
     // the user's own method comes back when the brush tab (or the Fo page) is left.
-    doc->m_audio.LendMethodToBrush();
+    CAudioBuffer& a = doc->m_audio;
+    a.LendMethodToBrush();
     CMainFrame* frame = GetMainFrame();
-    if (!frame)
-        return;
-    if (CPageFzero* fo = frame->GetPageAs<CPageFzero>(PAGE_FZERO)) {
-        fo->EnsureCreated();
-        fo->m_nSavedTab = FOMETHOD_BRUSH;
+    if (frame) {
+        if (CPageFzero* fo = frame->GetPageAs<CPageFzero>(PAGE_FZERO)) {
+            fo->EnsureCreated();
+            fo->m_nSavedTab = FOMETHOD_BRUSH;
+        }
+        frame->SetActivePage(PAGE_FZERO);
     }
-    frame->SetActivePage(PAGE_FZERO);
+    // The brush's defaults and tab are in force: the pane draws the brush Fo now, not the columns
+    // it kept from the method before (a plain repaint would reuse them). The frames of the redraw
+    // each end out of brush mode; the brush tab keeps the mode it set.
+    if (CQuavelonView* view = GetActiveAnalysisView()) {
+        const int brushMode = a.m_bBrushMode;
+        view->RefreshPane();
+        a.m_bBrushMode = brushMode;
+    }
 }
 
 void CPageGrooming::SetAll(bool on)

@@ -1257,16 +1257,28 @@ CPageSpectro::FilteredSound* CPageSpectro::FilteredSoundOf(const CQuavelonDoc* d
     return nullptr;
 }
 
-void CPageSpectro::RestoreKeptFrames(CQuavelonDoc& doc, std::vector<uint32_t>& original)
+void CPageSpectro::RestoreKeptFrames(CQuavelonDoc& doc, const std::vector<uint8_t>& original)
 {
+    CAudioBuffer& a = doc.m_audio;
+    if (a.m_nBytesPerSample == 1) {
+        // The work arrays give back 16-bit stereo only: 8-bit frames are written in place.
+        const size_t n = std::min(original.size(), size_t(a.ReadableFrames()) * 2);
+        if (n && a.Samples()) {
+            std::memcpy(a.Samples(), original.data(), n);
+            a.NoteSamplesChanged();
+        }
+        return;
+    }
     // The kept frames stand in the main frame's work array while it gives them back; what the
     // work array held for the user's own edits is there again afterwards.
     CMainFrameEdits* edits = CAudioBuffer::MainFrameEdits();
     if (!edits)
         return;
-    std::swap(edits->m_editDwords, original);
-    doc.m_audio.RestoreStereoFromWorkArray();
-    std::swap(edits->m_editDwords, original);
+    std::vector<uint32_t> frames(original.size() / 4);
+    std::memcpy(frames.data(), original.data(), frames.size() * 4);
+    std::swap(edits->m_editDwords, frames);
+    a.RestoreStereoFromWorkArray();
+    std::swap(edits->m_editDwords, frames);
 }
 
 bool CPageSpectro::FilterStereoChannels(CQuavelonDoc& doc)
@@ -1282,8 +1294,8 @@ bool CPageSpectro::FilterStereoChannels(CQuavelonDoc& doc)
     const uint32_t f2 = uint32_t(std::max(0, w.secondPhaseFreq));
     FilteredSound kept;
     kept.doc = &doc;
-    kept.original.resize(frames);
-    std::memcpy(kept.original.data(), a.Samples(), frames * 4);
+    const size_t width = size_t(a.m_nBytesPerSample) * 2;
+    kept.original.assign(a.Samples(), a.Samples() + frames * width);
     const uint64_t revision = a.GetSampleRevision();
     const uint32_t savedChannel = a.m_nAnalysisChannel;
     if (auto* align = Link<IAlignPageLink>())
@@ -1320,7 +1332,15 @@ bool CPageSpectro::FilterStereoChannels(CQuavelonDoc& doc)
     a.m_resynthBuffer.swap(blocks[1]);
     a.WriteChannelFromMonoBuffer(1); // non-zero: the left channel
     std::vector<uint8_t>().swap(a.m_resynthBuffer);
-    kept.events = AnalyseStereoEvents(reinterpret_cast<const int16_t*>(a.Samples()), a.ReadableFrames());
+    if (a.m_nBytesPerSample == 2) {
+        kept.events = AnalyseStereoEvents(reinterpret_cast<const int16_t*>(a.Samples()), a.ReadableFrames());
+    } else {
+        // 8-bit samples (unsigned, 128 the zero) are looked at on the 16-bit scale.
+        std::vector<int16_t> wide(size_t(a.ReadableFrames()) * 2);
+        for (size_t i = 0; i < wide.size(); ++i)
+            wide[i] = int16_t((int(a.Samples()[i]) - 128) * 256);
+        kept.events = AnalyseStereoEvents(wide.data(), a.ReadableFrames());
+    }
     kept.revision = a.GetSampleRevision();
     m_filteredSounds.push_back(std::move(kept));
     return true;
@@ -1341,9 +1361,10 @@ void CPageSpectro::OnStereoFilters(bool on)
         }
     };
     CAudioBuffer& a = doc->m_audio;
-    // Only a 16-bit two-channel sound is filtered, the sound whose samples can come back; and a
-    // click while the passes run is refused.
-    if (m_bFilteringStereo || a.m_nChannels != 2 || a.m_nBytesPerSample != 2 || !a.Samples()) {
+    // A two-channel sound of 8 or 16 bits is filtered (the resynthesis writes its channels in the
+    // sound's own width); a click while the passes run is refused.
+    if (m_bFilteringStereo || a.m_nChannels != 2 || (a.m_nBytesPerSample != 1 && a.m_nBytesPerSample != 2) ||
+        !a.Samples()) {
         showState();
         return;
     }
@@ -1354,7 +1375,7 @@ void CPageSpectro::OnStereoFilters(bool on)
     } else if (!on && kept) {
         // The kept samples go back only onto the filtered sound itself, never onto a sound that
         // was edited or loaded since.
-        if (a.GetSampleRevision() == kept->revision && a.ReadableFrames() == kept->original.size()) {
+        if (a.GetSampleRevision() == kept->revision && size_t(a.ReadableFrames()) * a.m_nBytesPerSample * 2 == kept->original.size()) {
             RestoreKeptFrames(*doc, kept->original);
             changed = true;
         }

@@ -68,7 +68,7 @@ public:
     int m_nOffReturnDelayMs = 200;
     // "Default": the spectrogram settings back to their defaults.
     void OnDefault();
-    // "Filters": the right channel of a 16-bit stereo sound becomes the left one through the MIDI
+    // "Filters": the right channel of an 8- or 16-bit stereo sound becomes the left one through the MIDI
     // page's filter as a 2 Hz band around the second phase frequency, played through the
     // resynthesis player, and the left channel the right one around the first; unchecked, the
     // samples kept when it was checked come back.
@@ -151,17 +151,18 @@ public:
     struct FilteredSound {
         QPointer<CQuavelonDoc> doc;
         uint64_t revision = 0;
-        std::vector<uint32_t> original; // the stereo frames before the filtering
+        std::vector<uint8_t> original; // the stereo frames before the filtering, as the sound holds them
         StereoEvents events;
     };
     std::vector<FilteredSound> m_filteredSounds;
     // The kept samples of a document (null when it has none).
     FilteredSound* FilteredSoundOf(const CQuavelonDoc* doc);
-    // The two passes of "Filters" over a 16-bit stereo sound; false, the sound as it was, when a
+    // The two passes of "Filters" over an 8- or 16-bit stereo sound; false, the sound as it was, when a
     // pass could not run or Escape or Stop ended it.
     bool FilterStereoChannels(CQuavelonDoc& doc);
-    // Gives a document its kept stereo frames back through the main frame's work array.
-    static void RestoreKeptFrames(CQuavelonDoc& doc, std::vector<uint32_t>& original);
+    // Gives a document its kept stereo frames back: 16-bit ones through the main frame's work
+    // array, 8-bit ones (which that array does not take back) written in place.
+    static void RestoreKeptFrames(CQuavelonDoc& doc, const std::vector<uint8_t>& original);
     bool m_bFilteringStereo = false; // the two passes run (a click on the box meanwhile is refused)
     int m_bAlignedWithFoScale = 0;
     SpectroScaleFields m_savedScale; // the fields before the alignment

@@ -88,8 +88,8 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
     CMainFrame* frame = GetMainFrame();
     // A new sound sets the media page's video-sound flag again, unless the caller keeps the media
     // file the current sound belongs to. That happens only once the open goes ahead: a cancelled
-    // save question, a file that cannot be read or a WAVE file that does not load leave the flag
-    // (and the video's sound) as they were.
+    // save question, a file that cannot be read, a WAVE file that does not load or a media file
+    // the decoder cannot read leave the flag (and the video's sound) as they were.
     const auto announceNewSound = [keepMedia] {
         if (!keepMedia)
             CMediaLoader::Instance().AnnounceNewSound();
@@ -201,6 +201,11 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
         announceNewSound();
         m_strSoundPath = path;
         m_strWaveFile = path;
+        // The new sound is no section of the media file opened before: the loader lets go of that
+        // file, so that neither a section load nor the video page reaches it any more. An opener
+        // that keeps the media file (a data file's video) keeps it open for its sections.
+        if (!keepMedia)
+            CMediaLoader::Instance().Close();
         CMediaLoader::Instance().ForgetLoadedMedia();
         if (m_bEegLoaded)
             m_audio.m_nChannels = 2;
@@ -247,12 +252,12 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
     }
 
     // CD tracks and every other media format go to the media decoder; the open document is left as
-    // it was when it cannot read them.
-    // The decoder announces the media it loads after this, so the flag is set before it starts.
-    announceNewSound();
+    // it was when it cannot read them, and so is the video's sound: the flag is set only once the
+    // decoder has brought the new sound in.
     if (!options.crypted) {
         if (!OpenMediaSound(path))
             return FALSE;
+        announceNewSound();
         m_strSoundPath = path;
         return TRUE;
     }
@@ -260,6 +265,7 @@ BOOL CQuavelonDoc::OpenSoundFile(QString& path, BOOL keepMedia)
         notEnciphered();
         return FALSE;
     }
+    announceNewSound();
     m_strSoundPath = path;
     // The deciphered copy goes away: the sound is kept, not the link to its media file.
     CMediaLoader::Instance().Close();

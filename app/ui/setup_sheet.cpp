@@ -1,10 +1,15 @@
 #include "app/ui/setup_sheet.h"
 
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QSlider>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "app/ui/keyboard_holder.h"
@@ -32,6 +37,44 @@ int ConstructionRank(const QString& className)
                      : static_cast<int>(it - std::begin(kConstructionOrder));
 }
 
+// The wheel over a page scrolls the page: a spin box, list or slider of the sheet that the pointer
+// passes over takes the wheel only once it has the focus, so that scrolling never changes a setting
+// unseen. Such a control no longer takes the focus from the wheel either (it gets it by a click or
+// Tab). Watching the application's events covers every page, controls built later included.
+class CWheelOnlyWithFocus : public QObject {
+public:
+    explicit CWheelOnlyWithFocus(QWidget* sheet) : QObject(sheet), m_sheet(sheet) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Wheel && type != QEvent::Polish)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !(qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QSlider*>(w)) ||
+            !m_sheet->isAncestorOf(w))
+            return false;
+        if (type == QEvent::Polish) {
+            if ((w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+                w->setFocusPolicy(Qt::StrongFocus);
+            return false;
+        }
+        if (w->hasFocus())
+            return false;
+        // The wheel goes to the page's scroll area (the nearest one around the control).
+        QWidget* up = w->parentWidget();
+        while (up && !qobject_cast<QAbstractScrollArea*>(up))
+            up = up->parentWidget();
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(up))
+            QCoreApplication::sendEvent(area->viewport(), event);
+        return true;
+    }
+
+private:
+    QWidget* m_sheet;
+};
+
 } // namespace
 
 CSetupSheet::CSetupSheet(QWidget* parent) : CPageSheet(QStringLiteral("Setup"), parent)
@@ -57,6 +100,7 @@ CSetupSheet::CSetupSheet(QWidget* parent) : CPageSheet(QStringLiteral("Setup"), 
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [index, page] : listed)
         AddPage(page);
+    qApp->installEventFilter(new CWheelOnlyWithFocus(this));
 }
 
 CSetupSheet::~CSetupSheet() = default;

@@ -622,8 +622,9 @@ bool CDocumentPlayback::VideoSoundtrackFormat(SoundtrackFormat& format)
 {
     if (!VideoSoundAudible())
         return false;
-    // The track's own rate and channels, probed once per media file; a track of more than two
-    // channels is heard as two, a float or 24-bit track as 16-bit samples.
+    // The track's own rate, channels and sample width, probed once per media file: 8, 16 or 24 bits
+    // as the track holds them, a float or 32-bit track as 32-bit samples. The output device takes
+    // one or two channels: a track of more is heard as two.
     const QString path = CMediaLoader::Instance().LoadedMediaPath();
     if (path != m_strProbedMedia) {
         m_probedFormat = {};
@@ -632,7 +633,10 @@ bool CDocumentPlayback::VideoSoundtrackFormat(SoundtrackFormat& format)
             const qv::MediaStreamInfo audio = decoder.Audio();
             m_probedFormat.rate = audio.rate;
             m_probedFormat.channels = std::clamp<uint32_t>(audio.channels, 1, 2);
-            m_probedFormat.bits = audio.bits != 0 && audio.bits <= 8 ? 8 : 16;
+            m_probedFormat.bits = audio.bits != 0 && audio.bits <= 8 ? 8
+                                  : audio.bits <= 16                 ? 16
+                                  : audio.bits <= 24                 ? 24
+                                                                     : 32;
         }
         m_strProbedMedia = path;
     }

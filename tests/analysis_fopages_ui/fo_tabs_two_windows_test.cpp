@@ -518,14 +518,32 @@ TEST_F(BrushFreshFrameTest, GlobalMethodListDrawsTheBrushFo)
     EXPECT_GT(VoicedShare(), 0.8);
 }
 
+// "Brush" draws the brush's Fo at once: the pane's next full redraw (no Refresh asked for) shows
+// columns computed with the brush.
 TEST_F(BrushFreshFrameTest, GroomingBrushDrawsTheBrushFo)
 {
     OpenVowel();
+    CQuavelonView& view = ViewOf(m_first);
+    view.RefreshPane();
+    const int paints = view.m_nFullPaints;
     PressGroomingBrush();
+    // The pane's own redraw, waited for by its count of full paints (bounded, no clock).
+    for (int k = 0; k < 200 && view.m_nFullPaints == paints; ++k)
+        QApplication::processEvents();
+    ASSERT_GT(view.m_nFullPaints, paints) << "the pane was not redrawn";
     CAudioBuffer& a = DocOf(m_first).m_audio;
     ASSERT_EQ(a.m_globalSettings.FZeroTracking, FOMETHOD_BRUSH);
     ExpectHarmonicTabNeverOpened();
-    EXPECT_GT(VoicedShare(), 0.8);
+    const int w = view.CurveWidth();
+    int brush = 0, voiced = 0, counted = 0;
+    for (int i = w / 5; i < w * 4 / 5; ++i, ++counted) {
+        const auto& column = view.ScreenColumns()[size_t(i)];
+        brush += column.ColumnMethod == FOMETHOD_BRUSH;
+        voiced += std::abs(column.ColumnFZero - kFo) <= kFo / 10;
+    }
+    ASSERT_GT(counted, 0);
+    EXPECT_EQ(brush, counted) << "columns drawn with another method than the brush";
+    EXPECT_GT(double(voiced) / counted, 0.8);
     TriggerCommand(ID_VIEW_REFRESH);
     EXPECT_GT(VoicedShare(), 0.8);
 }

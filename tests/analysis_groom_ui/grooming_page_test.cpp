@@ -275,6 +275,53 @@ TEST_F(GroomingPageTest, AllOffStoresOnly)
     EXPECT_GT(passes.steps, 0);
 }
 
+// With "All" on, a change on the page recomputes Fo over the selection, not over the whole shown range:
+// the pass (its first and last sample, within a hop) covers the selection dragged on the upper pane.
+TEST_F(GroomingPageTest, RecomputeRunsOverTheSelection)
+{
+    OpenTone(150, 22050, 1.0);
+    ShowFrame(QSize(1400, 900));
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_GROOMING));
+    View().FZeroOn = 1;
+    ASSERT_TRUE(m_page->AllOn());
+    // The first and the last sample the interactive pass reached.
+    struct Range : IFoPassProgress {
+        void OnFoPassProgress(int64_t previous, int64_t sample) override
+        {
+            if (previous < 0)
+                first = sample, last = sample;
+            else if (sample >= 0)
+                last = sample;
+        }
+        int64_t first = -1, last = -1;
+    } range;
+    CAudioBufferFo::SetFoPassProgress(&range);
+    const auto mouse = [this](QEvent::Type type, int x, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPointF at(x, View().height() / 2);
+        QMouseEvent event(type, at, View().mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(&View(), &event);
+    };
+    const int w = View().width();
+    mouse(QEvent::MouseButtonPress, w * 2 / 5, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, w / 2, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, w * 3 / 5, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, w * 3 / 5, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    int begin = 0, end = 0;
+    ASSERT_TRUE(View().GetSelectionSamples(begin, end));
+    ASSERT_GT(begin, 0);
+    ASSERT_LT(end, int(Doc().m_audio.m_nValidFrames) / 2 + int(Doc().m_audio.m_nValidFrames) / 4);
+    ASSERT_LT(begin, end);
+
+    Control<QCheckBox>(1106)->click(); // "Remove tone"
+    QApplication::processEvents();
+    const int64_t hop = Doc().m_audio.m_nHop;
+    ASSERT_GE(range.first, 0) << "no Fo pass ran";
+    EXPECT_NEAR(double(range.first), double(begin), double(hop));
+    EXPECT_GE(range.last, end - hop);
+    EXPECT_LE(range.last, end + hop);
+}
+
 // Every typed or slid value is brought into its control's range before it is stored: no tooth width,
 // step, pass count or frame size of 0 reaches the analysis.
 TEST_F(GroomingPageTest, TypedAndSlidValuesAreRangeChecked)

@@ -1,7 +1,13 @@
 // The setup sheet: its 24 pages in their fixed order, their tab texts and icons, page access by
 // index (never a crash outside the list) and the page hooks.
+#include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QWheelEvent>
+#include <functional>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
@@ -9,6 +15,7 @@
 #include "analysis/ui/page_formant.h"
 #include "app/ui/page_sheet.h"
 #include "app/ui/setup_page.h"
+#include "app/ui/page_index.h"
 #include "app/ui/setup_sheet.h"
 #include "app/ui/shell_registry.h"
 #include "display/ui/page_lines.h"
@@ -206,4 +213,63 @@ TEST_F(ShellTest, EveryPageShowsWholeInTheSetupBar)
     for (int k = 0; k < 5; ++k)
         QApplication::processEvents();
     EXPECT_TRUE(cutOff().isEmpty()) << cutOff().join(u'\n').toStdString();
+}
+
+// The wheel over a page of the sheet scrolls the page: a spin box or list the pointer passes over
+// without the focus keeps its value (the Align page's model number and model list here), and does not
+// take the focus from the wheel; once the user has given it the focus, the wheel changes it.
+TEST_F(ShellTest, WheelChangesASheetControlOnlyOnceItHasTheFocus)
+{
+    CMainFrame& frame = Frame(QRect(0, 0, 1000, 560));
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(frame.SetActivePage(PAGE_ALIGN));
+    QApplication::processEvents();
+    CSetupPage* page = frame.GetPage(PAGE_ALIGN);
+    ASSERT_NE(page, nullptr);
+    auto* area = page->findChild<QScrollArea*>(QStringLiteral("AlignPageScroll"));
+    auto* spin = page->findChild<QSpinBox*>(QStringLiteral("IDC_2507"));
+    auto* list = page->findChild<QComboBox*>(QStringLiteral("IDC_3174"));
+    ASSERT_TRUE(area && spin && list);
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the page is taller than the bar: it scrolls";
+    spin->setValue(3);
+    list->setCurrentIndex(list->findText(QStringLiteral("medium")));
+    const auto wheel = [](QWidget* w, int delta) {
+        const QPointF at = QRectF(w->rect()).center();
+        QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &event);
+    };
+    const struct {
+        const char* name;
+        QWidget* control;
+        std::function<QString()> value;
+    } cases[] = {
+        {"model spin", spin, [spin] { return QString::number(spin->value()); }},
+        {"model list", list, [list] { return list->currentText(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The wheel never gives the focus (the user clicks or tabs to the control).
+        EXPECT_NE(c.control->focusPolicy(), Qt::WheelFocus);
+        // No focus: the page scrolls down and the value stays.
+        c.control->clearFocus();
+        ASSERT_FALSE(c.control->hasFocus());
+        bar->setValue(0);
+        const QString before = c.value();
+        wheel(c.control, -120);
+        EXPECT_EQ(c.value(), before);
+        EXPECT_GT(bar->value(), 0);
+        // With the focus the wheel changes the value, and the page stays where it is.
+        c.control->window()->activateWindow();
+        QApplication::setActiveWindow(c.control->window());
+        c.control->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(c.control->hasFocus());
+        const int scrolled = bar->value();
+        wheel(c.control, 120);
+        EXPECT_NE(c.value(), before);
+        EXPECT_EQ(bar->value(), scrolled);
+    }
 }

@@ -26,6 +26,7 @@
 
 #include "app/media_loading.h"
 #include "app/ui/active_panes.h"
+#include "app/ui/app_commands.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
 #include "app/ui/quavelon_doc.h"
@@ -813,7 +814,12 @@ namespace {
 // own sound holds the tone. The track is at trackRate, the document's sound at soundRate (mono).
 class MediaVideoSound : public MediaUi {
 protected:
-    void OpenToneVideo(int trackRate = kRate, uint32_t soundRate = kRate)
+    // `codec` and `channels` (aevalsrc expressions, one per channel) make other soundtracks; the
+    // samples are then checked silent only for the two channels of the default.
+    void OpenToneVideo(int trackRate = kRate, uint32_t soundRate = kRate,
+                       const QString& codec = QStringLiteral("pcm_s16le"),
+                       const QString& channels = QStringLiteral("0|0.5*sin(440*2*PI*t)"),
+                       const QString& name = QStringLiteral("stereo.mov"))
     {
         QByteArray raw;
         for (int k = 0; k < 20; ++k)
@@ -824,14 +830,14 @@ protected:
         f.close();
         ASSERT_TRUE(Ffmpeg({"-f", "rawvideo", "-pix_fmt", "gray", "-s", "64x48", "-r", "10", "-i",
                             Path("frames.gray"), "-f", "lavfi", "-i",
-                            QStringLiteral("aevalsrc=0|0.5*sin(440*2*PI*t):s=%1:d=2").arg(trackRate),
-                            "-c:v", "mpeg4", "-q:v", "1", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-t", "2",
-                            Path("stereo.mov")}));
+                            QStringLiteral("aevalsrc=%1:s=%2:d=2").arg(channels).arg(trackRate),
+                            "-c:v", "mpeg4", "-q:v", "1", "-pix_fmt", "yuv420p", "-c:a", codec, "-t", "2",
+                            Path(name)}));
         CMediaLoader& loader = CMediaLoader::Instance();
         loader.m_bLockFormat = true;
         loader.m_output = {soundRate, 1, 16};
         loader.m_monoMix = qv::MonoMix::Left;
-        QString open = Path("stereo.mov");
+        QString open = Path(name);
         const bool opened = Doc().OpenSoundByPath(open);
         loader.m_bLockFormat = false;
         loader.m_monoMix = qv::MonoMix::Both;
@@ -842,7 +848,8 @@ protected:
         ASSERT_NE(m_avi, nullptr);
         ASSERT_TRUE(m_avi->VideoView() && m_avi->VideoView()->HasMedia());
         ASSERT_EQ(m_avi->VideoSound(), 1);
-        ASSERT_LT(SamplePeak(), 50) << "the samples are the silent channel";
+        if (channels.count(u'|') == 1)
+            ASSERT_LT(SamplePeak(), 50) << "the samples are the silent channel";
         m_frame->SetActivePage(PAGE_PLAY);
         QApplication::processEvents();
         m_play = m_frame->GetPageAs<CPagePlay>(PAGE_PLAY);
@@ -982,6 +989,46 @@ TEST_F(MediaVideoSound, PlayWithTheVideoSoundAudiblePlaysTheVideosSoundtrack)
     EXPECT_LT(HeardPeak("IDC_142"), 50);
 }
 
+// A File > Open of a media file that cannot be decoded opens no new sound: after the Play page's Synthe
+// muted the video, "Format not supported!" is shown, the video stays muted and the video stays the
+// sound, so Play plays the (silent) samples, not the soundtrack's tone.
+TEST_F(MediaVideoSound, AnUndecodableMediaFileLeavesTheVideoMuted)
+{
+    OpenToneVideo();
+    if (HasFatalFailure())
+        return;
+    EXPECT_LT(HeardPeak("IDC_153"), 50);
+    ASSERT_EQ(m_avi->VideoSound(), 0);
+    auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN));
+    ASSERT_NE(open, nullptr);
+    const QString video = Doc().m_strSoundPath;
+    for (const char* name : {"notes.mp3", "notes.mp4"}) {
+        SCOPED_TRACE(name);
+        // 4 KB of text under a media name.
+        const QString path = Path(QString::fromLatin1(name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("This is a note, not a sound.\n").repeated(4096 / 29 + 1).left(4096));
+        f.close();
+        CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) { return r.save ? QString() : path; });
+        qv::MessageLog::Clear();
+        open->trigger();
+        QApplication::processEvents();
+        const QStringList messages = qv::MessageLog::Messages();
+        ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+        EXPECT_TRUE(messages.front().startsWith(QStringLiteral("Format not supported!")))
+            << messages.front().toStdString();
+        EXPECT_EQ(m_avi->VideoSound(), 0);
+        EXPECT_EQ(Doc().m_strSoundPath, video);
+        m_frame->SetActivePage(PAGE_PLAY);
+        QApplication::processEvents();
+        // The samples (the silent left channel), not the soundtrack's tone at half of full scale.
+        EXPECT_LT(HeardPeak("IDC_142"), 50);
+        EXPECT_EQ(m_avi->VideoSound(), 0);
+    }
+    CQuavelonDoc::SetFileDialogChooser({});
+}
+
 // The video's own sound is heard at the track's own quality: a track at 48 kHz stereo opened into a
 // 22,050 Hz mono sound plays as 48 kHz stereo, its left channel silent and its right channel the
 // 440 Hz tone, for the selection's second (48,000 frames; the cursors follow the sound's frames,
@@ -1013,6 +1060,63 @@ TEST_F(MediaVideoSound, PlayHearsTheVideosSoundtrackAtItsOwnFormat)
     EXPECT_EQ(samples.bits, 16u);
     EXPECT_NEAR(double(samples.Frames()), 22050.0, 0.02 * 22050);
     EXPECT_LT(samples.Peak(0), 50);
+}
+
+// The soundtrack is heard at its own sample width: a 24-bit track as 24-bit samples, a float track as
+// 32-bit ones; a track of six channels (the tone on the front right) as two, the output device taking
+// no more. Each plays the selection's second at the track's rate, the tone on the right channel (at
+// half of full scale and the Play page's volume for two channels), the left one silent.
+TEST_F(MediaVideoSound, PlayHearsTheSoundtrackAtItsOwnWidth)
+{
+    const struct {
+        const char* codec;
+        const char* channels;
+        uint32_t playedChannels, bits;
+        bool mixed; // six channels mixed into two: the tone comes out weaker, where the mix puts it
+    } cases[] = {
+        {"pcm_s24le", "0|0.5*sin(440*2*PI*t)", 2, 24, false},
+        {"pcm_f32le", "0|0.5*sin(440*2*PI*t)", 2, 32, false},
+        {"pcm_s16le", "0|0.5*sin(440*2*PI*t)|0|0|0|0", 2, 16, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codec);
+        OpenToneVideo(48000, 22050, QString::fromLatin1(c.codec), QString::fromLatin1(c.channels),
+                      QStringLiteral("track%1.mkv").arg(n++));
+        if (HasFatalFailure())
+            return;
+        QByteArray file;
+        ASSERT_TRUE(Heard("IDC_142", file));
+        const auto u16 = [&](int at) { return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8; };
+        const uint32_t channels = u16(22), rate = u16(24) | u16(26) << 16, bits = u16(34);
+        EXPECT_EQ(rate, 48000u);
+        EXPECT_EQ(channels, c.playedChannels);
+        EXPECT_EQ(bits, c.bits);
+        ASSERT_GT(channels, 0u);
+        ASSERT_GE(bits, 8u);
+        // Each channel's peak, as a share of full scale.
+        const size_t width = bits / 8;
+        const QByteArray data = file.mid(44);
+        const size_t frames = size_t(data.size()) / (width * channels);
+        EXPECT_NEAR(double(frames), 48000.0, 0.02 * 48000);
+        double peak[2] = {0, 0};
+        for (size_t i = 0; i < frames * channels; ++i) {
+            int64_t v = 0;
+            for (size_t b = 0; b < width; ++b)
+                v |= int64_t(uint8_t(data[qsizetype(i * width + b)])) << (8 * b);
+            const int64_t sign = int64_t(1) << (bits - 1);
+            v = (v ^ sign) - sign;
+            peak[std::min<size_t>(i % channels, 1)] =
+                std::max(peak[std::min<size_t>(i % channels, 1)], std::abs(double(v)) / double(sign));
+        }
+        EXPECT_LT(peak[0], 0.002);
+        if (c.mixed)
+            EXPECT_GT(peak[1], 0.1);
+        else
+            EXPECT_NEAR(peak[1], 0.5 * m_play->m_nVolume / 100, 0.02);
+        CQuavelonDoc::SetFileDialogChooser({});
+        Doc().SetModifiedFlag(FALSE);
+    }
 }
 
 // An output device that does not take the track's own format plays the video's own sound in the

@@ -530,7 +530,7 @@ TEST_F(VideoWindowUi, NewSoundUnmutesTheVideo)
 }
 
 // A File > Open that opens nothing (Cancel on the question about the changed sound, a file that
-// cannot be read, a WAVE file that does not load) leaves the video's sound muted as it was; an open
+// cannot be read, a WAVE file that does not load, a media file no decoder reads) leaves the video's sound muted as it was; an open
 // that brings a new sound in lets it be heard again.
 TEST_F(VideoWindowUi, AnOpenThatOpensNothingLeavesTheVideosSoundAsItWas)
 {
@@ -542,16 +542,25 @@ TEST_F(VideoWindowUi, AnOpenThatOpensNothingLeavesTheVideosSoundAsItWas)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("RIFF\x04\x00\x00\x00WAVEjunkjunkjunk", 24));
     }
+    // 4 KB of text under the names of a sound and of a video: no decoder reads them.
+    for (const char* name : {"text.mp3", "text.mp4"}) {
+        QFile f(Path(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 't'));
+    }
     const struct {
         const char* name;
         QString path;
         bool cancelQuestion;
         int videoSound;
+        bool formatRefused; // the user is told "Format not supported!"
     } cases[] = {
-        {"Cancel on the save question", wave, true, 0},
-        {"a file that is not there", Path(QStringLiteral("missing.wav")), false, 0},
-        {"a damaged WAVE file", damaged, false, 0},
-        {"a sound that opens", wave, false, 1},
+        {"Cancel on the save question", wave, true, 0, false},
+        {"a file that is not there", Path(QStringLiteral("missing.wav")), false, 0, false},
+        {"a damaged WAVE file", damaged, false, 0, true},
+        {"text named .mp3", Path(QStringLiteral("text.mp3")), false, 0, true},
+        {"text named .mp4", Path(QStringLiteral("text.mp4")), false, 0, true},
+        {"a sound that opens", wave, false, 1, false},
     };
     auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN));
     ASSERT_NE(open, nullptr);
@@ -568,10 +577,156 @@ TEST_F(VideoWindowUi, AnOpenThatOpensNothingLeavesTheVideosSoundAsItWas)
         QApplication::processEvents();
         EXPECT_EQ(m_page->VideoSound(), c.videoSound);
         EXPECT_EQ(Doc().m_strWaveFile == c.path, c.videoSound == 1);
+        if (c.formatRefused) {
+            ASSERT_FALSE(qv::MessageLog::Messages().isEmpty());
+            EXPECT_TRUE(qv::MessageLog::Messages().front().startsWith(QStringLiteral("Format not supported!")))
+                << qv::MessageLog::Messages().front().toStdString();
+        }
         if (c.cancelQuestion)
             EXPECT_TRUE(Doc().IsModified()); // the question was asked and the sound kept
         Doc().SetModifiedFlag(FALSE);
     }
+    CQuavelonDoc::SetFileDialogChooser({});
+}
+
+// File > Open of a WAVE file or of an audio CD track lets go of the media file opened before: the
+// loader's media path is empty, the media page names no file and offers no section, and its "Load
+// section" and the Load/Save page's "Reload" leave the new sound in place instead of decoding the old
+// video over it. Cancel in the open dialog keeps the video's file.
+TEST_F(VideoWindowUi, OpeningAWaveOrACdTrackLetsGoOfTheMediaFile)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    const QString video = MakeVideo();
+    const QString wave = Path(QStringLiteral("tone.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(wave.toStdString(), testkit::Sine(300, 0.2, kRate), kRate));
+    // A disc image of two audio tracks, the second 20 sectors long.
+    {
+        QFile image(Path(QStringLiteral("disc.bin")));
+        ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+        image.write(QByteArray(30 * 2352, '\x11'));
+        QFile cue(Path(QStringLiteral("disc.cue")));
+        ASSERT_TRUE(cue.open(QIODevice::WriteOnly));
+        cue.write("FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                  "  TRACK 02 AUDIO\n    INDEX 01 00:00:10\n");
+    }
+    auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN));
+    ASSERT_NE(open, nullptr);
+    QString chosen;
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) { return r.save ? QString() : chosen; });
+    const CMediaLoader& loader = CMediaLoader::Instance();
+    auto* label = m_page->findChild<QLabel*>(QStringLiteral("IDC_1876"));
+    ASSERT_NE(label, nullptr);
+    QPushButton* loadSection = nullptr;
+    for (QPushButton* b : m_page->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Load section"))
+            loadSection = b;
+    ASSERT_NE(loadSection, nullptr);
+    auto* reload = m_frame->GetPage(PAGE_TRANSFER)->findChild<QPushButton*>(QStringLiteral("IDC_1662"));
+    ASSERT_NE(reload, nullptr);
+
+    const struct {
+        const char* name;
+        QString path;
+        uint32_t frames;
+    } cases[] = {{"WAVE", wave, uint32_t(0.2 * kRate)},
+                 {"CD track", Path(QStringLiteral("Track02.cda")), 20 * 2352 / 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chosen = video;
+        open->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(loader.m_strMediaPath, video);
+        ASSERT_TRUE(m_page->VideoView() && m_page->VideoView()->HasMedia());
+        EXPECT_EQ(label->text(), QStringLiteral("clip.mp4"));
+        EXPECT_TRUE(loadSection->isEnabled());
+
+        // Cancel in the dialog: nothing changes.
+        chosen.clear();
+        open->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(loader.m_strMediaPath, video);
+        EXPECT_EQ(Doc().m_strWaveFile, MediaWaveName(video));
+
+        chosen = c.path;
+        open->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(Doc().m_audio.ReadableFrames(), c.frames);
+        EXPECT_TRUE(loader.m_strMediaPath.isEmpty());
+        EXPECT_FALSE(loader.IsOpen());
+        EXPECT_TRUE(loader.LoadedMediaPath().isEmpty());
+        EXPECT_FALSE(m_page->VideoView()->HasMedia());
+        EXPECT_TRUE(label->text().isEmpty());
+        EXPECT_FALSE(loadSection->isEnabled());
+
+        // Neither section command brings the video's sound back over the new sound.
+        QMetaObject::invokeMethod(loadSection, "click");
+        QApplication::processEvents();
+        m_frame->SetActivePage(PAGE_TRANSFER);
+        QApplication::processEvents();
+        reload->click();
+        QApplication::processEvents();
+        EXPECT_EQ(Doc().m_audio.ReadableFrames(), c.frames);
+        EXPECT_TRUE(loader.m_strMediaPath.isEmpty());
+        Doc().SetModifiedFlag(FALSE);
+    }
+    CQuavelonDoc::SetFileDialogChooser({});
+}
+
+// File > Open of a media file whose stream opens but yields no sound (a Sun audio header without
+// samples) opens nothing, and the media file of the sound stays the loader's: its name on the media
+// page and its section, so that "Load section" still loads the video's sound.
+TEST_F(VideoWindowUi, AMediaFileThatYieldsNoSoundKeepsTheMediaOpenedBefore)
+{
+    QV_REQUIRE_TOOL("ffmpeg");
+    const QString video = MakeVideo();
+    // ".snd", data at 24, no data, 16-bit linear PCM, 8000 Hz, one channel.
+    const QString empty = Path(QStringLiteral("empty.au"));
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex("2e736e6400000018000000000000000300001f4000000001"));
+    }
+    auto* open = m_frame->findChild<QAction*>(QStringLiteral("ID_%1").arg(ID_FILE_OPEN));
+    ASSERT_NE(open, nullptr);
+    QString chosen = video;
+    CQuavelonDoc::SetFileDialogChooser([&](const DocFileDialogRequest& r) { return r.save ? QString() : chosen; });
+    open->trigger();
+    QApplication::processEvents();
+    const CMediaLoader& loader = CMediaLoader::Instance();
+    ASSERT_EQ(loader.m_strMediaPath, video);
+    const uint32_t frames = Doc().m_audio.ReadableFrames();
+    const MediaSection section = loader.m_section;
+    auto* label = m_page->findChild<QLabel*>(QStringLiteral("IDC_1876"));
+    ASSERT_NE(label, nullptr);
+
+    chosen = empty;
+    qv::MessageLog::Clear();
+    open->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(qv::MessageLog::Messages().isEmpty()) << "the stream opens, its sound does not load";
+    EXPECT_TRUE(qv::MessageLog::Messages().front().startsWith(QStringLiteral("Format not supported!")))
+        << qv::MessageLog::Messages().front().toStdString();
+    EXPECT_EQ(Doc().m_strWaveFile, MediaWaveName(video));
+    EXPECT_EQ(loader.m_strMediaPath, video);
+    EXPECT_EQ(loader.LoadedMediaPath(), video);
+    EXPECT_EQ(loader.m_section.duration, section.duration);
+    EXPECT_EQ(loader.m_section.total, section.total);
+
+    // The media page still names the video, and its section loads again.
+    m_frame->SetActivePage(PAGE_AVI);
+    QApplication::processEvents();
+    EXPECT_EQ(label->text(), QStringLiteral("clip.mp4"));
+    QPushButton* loadSection = nullptr;
+    for (QPushButton* b : m_page->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Load section"))
+            loadSection = b;
+    ASSERT_NE(loadSection, nullptr);
+    qv::MessageLog::Clear();
+    loadSection->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qv::MessageLog::Messages().join(u'\n').toStdString();
+    EXPECT_EQ(Doc().m_audio.ReadableFrames(), frames);
+    EXPECT_EQ(loader.m_strMediaPath, video);
     CQuavelonDoc::SetFileDialogChooser({});
 }
 

@@ -704,89 +704,143 @@ TEST_F(SpectrogramPaneTest, StereoFiltersStoreTheFlagAndRestoreOnlyTheFilteredSo
     EXPECT_EQ(Doc().m_bStereoFilters, 0);
 }
 
-// "Filters" through the program's own filter and player: with the phase frequencies at 64 Hz (first)
-// and 96 Hz (second), the right channel becomes the left one through the MIDI page's "Phase" band
-// 95..97 Hz and the left channel the right one through the band 63..65 Hz; the Align page's method is
-// the phase vocoder (2) and the MIDI page shows the last band. Each channel holds a tone of its own
-// in the band and one at 1024 Hz outside it, all on exact bins of the vocoder at 8192 Hz.
+// "Filters" through the program's own filter and player, on a 16-bit and on an 8-bit stereo sound
+// (any sound of two channels): with the phase frequencies at 64 Hz (first) and 96 Hz (second), the
+// right channel becomes the left one through the MIDI page's "Phase" band 95..97 Hz and the left
+// channel the right one through the band 63..65 Hz, written in the sound's own width; the Align
+// page's method is the phase vocoder (2) and the MIDI page shows the last band. Each channel holds a
+// tone of its own in the band and one at 1024 Hz outside it, all on exact bins of the vocoder at
+// 8192 Hz. Unchecked, the sound's own samples come back.
 TEST_F(SpectrogramPaneTest, StereoFiltersPassEachChannelThroughTheMidiFilterBand)
 {
     constexpr int kRate = 8192;
-    LoadStereo(Mix(testkit::Sine(96.0, 1.0, kRate, 1500.0), testkit::Sine(1024.0, 1.0, kRate, 1500.0)),
-               Mix(testkit::Sine(64.0, 1.0, kRate, 1500.0), testkit::Sine(1024.0, 1.0, kRate, 1500.0)), kRate);
-    View().SpectroFMax = 100; // the phase sliders reach 100 Hz
-    CPageSpectro* page = OpenSpectroPage();
-    auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
-    auto* midi = m_frame->GetPageAs<CPageMidi>(PAGE_MIDI);
-    ASSERT_TRUE(page && align && midi);
-    align->SetResynthesisMethod(0);
-    midi->m_nFilterType = 3; // "Whisper"
-    midi->m_nPassType = 0;
-    CAudioBuffer& a = Doc().m_audio;
-    const auto* p = reinterpret_cast<const int16_t*>(a.Samples());
-    const std::vector<int16_t> original(p, p + 2 * a.ReadableFrames());
-
-    auto* twoChannels = page->findChild<QCheckBox*>(QStringLiteral("IDC_1121"));
-    ASSERT_NE(twoChannels, nullptr);
-    twoChannels->click();
-    auto* first = page->findChild<QSlider*>(QStringLiteral("IDC_158"));
-    auto* second = page->findChild<QSlider*>(QStringLiteral("IDC_159"));
-    ASSERT_TRUE(first && second);
-    first->setValue(64);
-    second->setValue(96);
-    ClickFilters(page, true);
-
-    EXPECT_EQ(Doc().m_bStereoFilters, 1);
-    EXPECT_TRUE(page->findChild<QCheckBox*>(QStringLiteral("IDC_1122"))->isChecked());
-    EXPECT_EQ(align->m_nResynthesisMethod, 2);
-    EXPECT_EQ(midi->m_nFilterType, 0u);
-    EXPECT_EQ(midi->m_nPassType, 1);
-    EXPECT_EQ(midi->m_nLowCutHz, 63u);
-    EXPECT_EQ(midi->m_nHighCutHz, 65u);
-    EXPECT_EQ(midi->m_bFilteredPlayback, 0); // on only while the player runs
-    EXPECT_EQ(a.m_nAnalysisChannel, 1u);
-    p = reinterpret_cast<const int16_t*>(a.Samples());
-    const size_t from = kRate / 4, to = 3 * kRate / 4; // away from the ends of the vocoder's output
-    const double right96 = ToneAmplitude(p, 1, from, to, 96.0, kRate);
-    const double left64 = ToneAmplitude(p, 0, from, to, 64.0, kRate);
-    EXPECT_GT(right96, 500.0);
-    EXPECT_GT(left64, 500.0);
-    // Outside the 2 Hz bands nothing passes.
-    EXPECT_LT(ToneAmplitude(p, 1, from, to, 1024.0, kRate), 0.02 * right96);
-    EXPECT_LT(ToneAmplitude(p, 1, from, to, 64.0, kRate), 0.02 * right96);
-    EXPECT_LT(ToneAmplitude(p, 0, from, to, 1024.0, kRate), 0.02 * left64);
-    EXPECT_LT(ToneAmplitude(p, 0, from, to, 96.0, kRate), 0.02 * left64);
-    // The zero crossings and peaks are those of the filtered channels: an upward zero crossing
-    // (kind 1) once a period, 128 samples of the 64 Hz left tone and 85.3 of the 96 Hz right one;
-    // each match pairs a left event with a later right one of the same kind.
-    const CPageSpectro::FilteredSound* kept = page->FilteredSoundOf(&Doc());
-    ASSERT_NE(kept, nullptr);
-    auto expectPeriod = [&](const std::vector<WAVEPOSITION>& events, double period, const char* side) {
-        int32_t last = -1;
-        int spans = 0;
-        for (const WAVEPOSITION& e : events) {
-            if (e.kind != 1 || e.index < int32_t(from) || e.index >= int32_t(to))
-                continue;
-            if (last >= 0) {
-                EXPECT_NEAR(e.index - last, period, 3.0) << side << " at " << e.index;
-                ++spans;
-            }
-            last = e.index;
+    const std::vector<int16_t> left =
+        Mix(testkit::Sine(96.0, 1.0, kRate, 8000.0), testkit::Sine(1024.0, 1.0, kRate, 8000.0));
+    const std::vector<int16_t> right =
+        Mix(testkit::Sine(64.0, 1.0, kRate, 8000.0), testkit::Sine(1024.0, 1.0, kRate, 8000.0));
+    for (int bytes : {2, 1}) {
+        SCOPED_TRACE(bytes * 8);
+        if (bytes == 2) {
+            LoadStereo(left, right, kRate);
+        } else {
+            // The same channels as unsigned 8-bit samples, in a WAVE file written here.
+            const std::vector<int16_t> both = testkit::Interleave(left, right);
+            QByteArray data(qsizetype(both.size()), '\0');
+            for (size_t i = 0; i < both.size(); ++i)
+                data[qsizetype(i)] = char(uint8_t(both[i] / 256 + 128));
+            QByteArray wave("RIFF");
+            const auto put = [&wave](uint32_t v, int n) {
+                for (int k = 0; k < n; ++k)
+                    wave += char((v >> (8 * k)) & 0xFF);
+            };
+            put(uint32_t(36 + data.size()), 4);
+            wave += "WAVEfmt ";
+            put(16, 4);
+            put(1, 2);
+            put(2, 2);
+            put(kRate, 4);
+            put(kRate * 2, 4);
+            put(2, 2);
+            put(8, 2);
+            wave += "data";
+            put(uint32_t(data.size()), 4);
+            wave += data;
+            const QString path = m_dir + QStringLiteral("/stereo8.wav");
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(wave);
+            f.close();
+            QString open = path;
+            ASSERT_TRUE(Doc().OpenSoundByPath(open));
+            ShowAll();
         }
-        EXPECT_GT(spans, 0) << side;
-    };
-    expectPeriod(kept->events.left, 128.0, "left");
-    expectPeriod(kept->events.right, double(kRate) / 96.0, "right");
-    ASSERT_FALSE(kept->events.matches.empty());
-    for (const DIFFPHASE& m : kept->events.matches) {
-        ASSERT_LT(size_t(m.left), kept->events.left.size());
-        EXPECT_GE(m.lag, 0);
-    }
+        CAudioBuffer& a = Doc().m_audio;
+        ASSERT_EQ(a.m_nChannels, 2u);
+        ASSERT_EQ(a.m_nBytesPerSample, uint32_t(bytes));
+        View().SpectroFMax = 100; // the phase sliders reach 100 Hz
+        CPageSpectro* page = OpenSpectroPage();
+        auto* align = m_frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+        auto* midi = m_frame->GetPageAs<CPageMidi>(PAGE_MIDI);
+        ASSERT_TRUE(page && align && midi);
+        align->SetResynthesisMethod(0);
+        midi->m_nFilterType = 3; // "Whisper"
+        midi->m_nPassType = 0;
+        const size_t soundBytes = size_t(a.ReadableFrames()) * 2 * size_t(bytes);
+        const std::vector<uint8_t> original(a.Samples(), a.Samples() + soundBytes);
+        // The samples on the 16-bit scale (8-bit ones: unsigned, 128 the zero).
+        const auto wide = [&] {
+            std::vector<int16_t> w(size_t(a.ReadableFrames()) * 2);
+            for (size_t i = 0; i < w.size(); ++i)
+                w[i] = bytes == 2 ? reinterpret_cast<const int16_t*>(a.Samples())[i]
+                                  : int16_t((int(a.Samples()[i]) - 128) * 256);
+            return w;
+        };
 
-    ClickFilters(page, false);
-    EXPECT_EQ(Doc().m_bStereoFilters, 0);
-    p = reinterpret_cast<const int16_t*>(a.Samples());
-    EXPECT_EQ(std::vector<int16_t>(p, p + 2 * a.ReadableFrames()), original);
+        auto* twoChannels = page->findChild<QCheckBox*>(QStringLiteral("IDC_1121"));
+        ASSERT_NE(twoChannels, nullptr);
+        if (!twoChannels->isChecked())
+            twoChannels->click();
+        auto* first = page->findChild<QSlider*>(QStringLiteral("IDC_158"));
+        auto* second = page->findChild<QSlider*>(QStringLiteral("IDC_159"));
+        ASSERT_TRUE(first && second);
+        first->setValue(64);
+        second->setValue(96);
+        ClickFilters(page, true);
+
+        EXPECT_EQ(Doc().m_bStereoFilters, 1);
+        EXPECT_TRUE(page->findChild<QCheckBox*>(QStringLiteral("IDC_1122"))->isChecked());
+        EXPECT_EQ(align->m_nResynthesisMethod, 2);
+        EXPECT_EQ(midi->m_nFilterType, 0u);
+        EXPECT_EQ(midi->m_nPassType, 1);
+        EXPECT_EQ(midi->m_nLowCutHz, 63u);
+        EXPECT_EQ(midi->m_nHighCutHz, 65u);
+        EXPECT_EQ(midi->m_bFilteredPlayback, 0); // on only while the player runs
+        EXPECT_EQ(a.m_nAnalysisChannel, 1u);
+        ASSERT_EQ(a.m_nBytesPerSample, uint32_t(bytes)) << "the sound keeps its width";
+        const std::vector<int16_t> filtered = wide();
+        const int16_t* p = filtered.data();
+        const size_t from = kRate / 4, to = 3 * kRate / 4; // away from the ends of the vocoder's output
+        const double right96 = ToneAmplitude(p, 1, from, to, 96.0, kRate);
+        const double left64 = ToneAmplitude(p, 0, from, to, 64.0, kRate);
+        EXPECT_GT(right96, 2000.0);
+        EXPECT_GT(left64, 2000.0);
+        // Outside the 2 Hz bands nothing passes.
+        EXPECT_LT(ToneAmplitude(p, 1, from, to, 1024.0, kRate), 0.02 * right96);
+        EXPECT_LT(ToneAmplitude(p, 1, from, to, 64.0, kRate), 0.02 * right96);
+        EXPECT_LT(ToneAmplitude(p, 0, from, to, 1024.0, kRate), 0.02 * left64);
+        EXPECT_LT(ToneAmplitude(p, 0, from, to, 96.0, kRate), 0.02 * left64);
+        // The zero crossings and peaks are those of the filtered channels: an upward zero crossing
+        // (kind 1) once a period, 128 samples of the 64 Hz left tone and 85.3 of the 96 Hz right one;
+        // each match pairs a left event with a later right one of the same kind.
+        const CPageSpectro::FilteredSound* kept = page->FilteredSoundOf(&Doc());
+        ASSERT_NE(kept, nullptr);
+        auto expectPeriod = [&](const std::vector<WAVEPOSITION>& events, double period, const char* side) {
+            int32_t last = -1;
+            int spans = 0;
+            for (const WAVEPOSITION& e : events) {
+                if (e.kind != 1 || e.index < int32_t(from) || e.index >= int32_t(to))
+                    continue;
+                if (last >= 0) {
+                    EXPECT_NEAR(e.index - last, period, 3.0) << side << " at " << e.index;
+                    ++spans;
+                }
+                last = e.index;
+            }
+            EXPECT_GT(spans, 0) << side;
+        };
+        expectPeriod(kept->events.left, 128.0, "left");
+        expectPeriod(kept->events.right, double(kRate) / 96.0, "right");
+        ASSERT_FALSE(kept->events.matches.empty());
+        for (const DIFFPHASE& m : kept->events.matches) {
+            ASSERT_LT(size_t(m.left), kept->events.left.size());
+            EXPECT_GE(m.lag, 0);
+        }
+
+        ClickFilters(page, false);
+        EXPECT_EQ(Doc().m_bStereoFilters, 0);
+        EXPECT_EQ(std::vector<uint8_t>(a.Samples(), a.Samples() + soundBytes), original);
+        Doc().SetModifiedFlag(FALSE);
+    }
 }
 
 // Escape while "Filters" plays the sound through the filter: the passes stop, the sound stays as it
