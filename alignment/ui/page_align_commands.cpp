@@ -797,10 +797,22 @@ void CPageAlign::OnSaveTextFile()
                                       : QFileDialog::getSaveFileName(this, QString(), m_strSuggestedTextFile, filter);
     if (path.isEmpty())
         return;
-    // The file and the window get the text without its separators.
+    // The file and the window get the text without its separators. A name that is refused or a file
+    // that cannot be written leaves the window's text as it was, the segments closed so far included.
+    const QString before = m_pTextWindow ? m_pTextWindow->Text() : QString();
+    const bool wasModified = m_pTextWindow && m_pTextWindow->Edit()->document()->isModified();
     if (m_pTextWindow)
-        m_pTextWindow->SetText(CAlignedText::WithoutSeparators(m_pTextWindow->Text()));
-    if (SaveTextQuiet(path)) {
+        m_pTextWindow->SetText(CAlignedText::WithoutSeparators(before));
+    if (!SaveTextQuiet(path)) {
+        if (m_pTextWindow) {
+            m_pTextWindow->SetText(before);
+            m_pTextWindow->Edit()->document()->setModified(wasModified);
+            RereadAlignedText();
+            m_pTextWindow->Edit()->ColorizeAlignedText();
+        }
+        return;
+    }
+    {
         if (doc)
             doc->m_strTextFilePath = path;
         if (m_pTextWindow) {

@@ -2320,6 +2320,21 @@ TEST_F(AlignPage, SaveProposesTheSoundNameAsRtfAndRefusesOtherEndings)
     EXPECT_FALSE(QFile::exists(doc));
     EXPECT_EQ(qv::MessageLog::Messages().size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), QStringLiteral("one two three"));
+
+    // A refused name leaves the aligned text as it was, its separators (the segments closed so far)
+    // included; so does a file that cannot be written.
+    const QString aligned = QStringLiteral("one$ two$ three four");
+    for (const QString& refused : {doc, QDir(m_dir).filePath(QStringLiteral("no-such-folder/words.txt"))}) {
+        SCOPED_TRACE(refused.toStdString());
+        m_align->m_pTextWindow->SetText(aligned);
+        m_align->m_chooseFile = [&](bool, const QString&) { return refused; };
+        qv::MessageLog::Clear();
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1264"))->click();
+        EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+        EXPECT_FALSE(QFile::exists(refused));
+        EXPECT_EQ(m_align->m_pTextWindow->Text(), aligned);
+        EXPECT_EQ(g_AlignedText, CAlignedText::RereadForm(aligned));
+    }
 }
 
 // With "Crypted" ticked on the Load/Save page, Load (1257) reads the enciphered file of the chosen
