@@ -2299,6 +2299,20 @@ TEST_F(AlignPage, ATextThatCannotBeOpenedNamesTheCause)
         EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QString::fromLatin1(c.message)});
         EXPECT_EQ(m_align->m_pTextWindow->Text(), QStringLiteral("kept as it is"));
     }
+    // A file that opens but is neither ".txt" nor ".rtf" is not read, and the user is told why.
+    const QString other = QDir(m_dir).filePath(QStringLiteral("words.doc"));
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("some words");
+    }
+    m_align->m_chooseFile = [&](bool, const QString&) { return other; };
+    qv::MessageLog::Clear();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral(".txt")))
+        << qv::MessageLog::Messages()[0].toStdString();
+    EXPECT_EQ(m_align->m_pTextWindow->Text(), QStringLiteral("kept as it is"));
 }
 
 // The save dialog proposes the sound's path with ".rtf" in place of its last four characters; a
