@@ -685,8 +685,31 @@ TEST_F(AlignPage, ClearKeepsTheLayersForUndo)
     EXPECT_TRUE(Doc().m_audio.LayerTables[0].IsEmpty());
     // The separators of the text became blanks.
     EXPECT_FALSE(g_AlignedText.contains(CAlignedText::kSeparator));
+    // Clear pressed a second time on empty layers: Undo still brings back the layers of the first.
+    clear->click();
     Layers().UndoLayerEdit();
-    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), before.GetSize());
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
+
+    // With "Concat." ticked on the Load/Save page, Clear keeps the layers; the text loses its
+    // separators all the same.
+    ThreeWords();
+    const CLayerTable concatenated = Doc().m_audio.LayerTables[0];
+    ASSERT_TRUE(m_align->m_pTextWindow->Text().contains(CAlignedText::kSeparator));
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    m_frame->SetActivePage(PAGE_TRANSFER);
+    auto* concat = transfer->findChild<QAbstractButton*>(QStringLiteral("IDC_1880"));
+    ASSERT_NE(concat, nullptr);
+    if (!concat->isChecked())
+        concat->click();
+    ASSERT_EQ(transfer->m_bConcatenate, 1);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    clear->click();
+    concat->click();
+    EXPECT_EQ(transfer->m_bConcatenate, 0);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], concatenated);
+    EXPECT_FALSE(m_align->m_pTextWindow->Text().contains(CAlignedText::kSeparator))
+        << m_align->m_pTextWindow->Text().toStdString();
 }
 
 // Rank (1768) ticked, then Clear (1265): the numbers leave the text and the box is unticked with them.
