@@ -662,6 +662,7 @@ bool CPageAlign::LoadTextFileMaybeEnciphered(QString& path)
     m_pTextWindow->Edit()->setReadOnly(false);
     m_bTextLoaded = 1;
     m_bLoadedTextRest = 1;
+    m_bTextFromEnciphered = options.crypted ? 1 : 0;
     AdoptActiveDocumentSound();
     return true;
 }

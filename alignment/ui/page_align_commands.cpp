@@ -815,6 +815,8 @@ void CPageAlign::OnSaveTextFile()
     {
         if (doc)
             doc->m_strTextFilePath = path;
+        // The text's file is now the plain one just written.
+        m_bTextFromEnciphered = 0;
         if (m_pTextWindow) {
             // Then the text with its annotations is generated from the layers again ("List"), with the
             // unaligned rest of a loaded text kept after it. Layers without segments leave the window's
@@ -863,7 +865,7 @@ void CPageAlign::SaveTextToItsFile()
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     ITransferPageLink* transfer = TransferPageLink();
     const QString path = doc ? doc->m_strTextFilePath : QString();
-    const bool crypted = transfer && transfer->OpenOptions().crypted;
+    const bool crypted = (transfer && transfer->OpenOptions().crypted) || m_bTextFromEnciphered;
     if (path.isEmpty() || crypted) {
         OnSaveTextFile();
         return;

@@ -2411,6 +2411,43 @@ TEST_F(AlignPage, AnEncipheredTextIsReadFromTheLoadSaveFolder)
     EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), QStringLiteral("the text kept enciphered"))
         << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_EQ(Doc().m_strTextFilePath, kept);
+
+    // With "Crypted" unticked since, the text is changed and locked (1480), Yes to saving the
+    // changes: the enciphered file is not overwritten with plain text; the save dialog asks where.
+    QByteArray enciphered;
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        enciphered = f.readAll();
+    }
+    const QString elsewhere = QDir(m_dir).filePath(QStringLiteral("talk-plain.txt"));
+    int asked = 0;
+    m_align->m_chooseFile = [&](bool save, const QString&) {
+        EXPECT_TRUE(save);
+        ++asked;
+        return elsewhere;
+    };
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    QTextCursor end = edit->textCursor();
+    end.movePosition(QTextCursor::End);
+    edit->setTextCursor(end);
+    edit->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(edit, &press);
+    ASSERT_TRUE(edit->document()->isModified());
+    auto* lock = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1480"));
+    ASSERT_NE(lock, nullptr);
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    lock->click();
+    lock->click();
+    EXPECT_EQ(asked, 1);
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), enciphered) << "the enciphered file is left as it was";
+    }
+    EXPECT_TRUE(QFile::exists(elsewhere));
 }
 
 // Transcribing on the fly under headers of any length: a translation names its layer "D-NL", a
