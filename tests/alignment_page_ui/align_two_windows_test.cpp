@@ -452,3 +452,33 @@ TEST_F(AlignTwoWindows, EachWindowKeepsTheRestOfItsOwnLoadedText)
         expectFirst();
     }
 }
+
+// Save (1264) proposes the sound of the window in front with ".rtf" for its last four characters;
+// Cancel in the dialog leaves that window's text, separators included, as it was.
+TEST_F(AlignTwoWindows, SaveProposesTheSoundOfTheWindowInFront)
+{
+    m_frame->SetActivePage(PAGE_ALIGN);
+    Settle();
+    const struct {
+        CSplitFrame* frame;
+        const char* proposed;
+    } windows[] = {{m_second, "second.rtf"}, {m_first, "first.rtf"}, {m_second, "second.rtf"}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.proposed);
+        Activate(w.frame);
+        ASSERT_NE(m_align->m_pTextWindow, nullptr);
+        Click(1272);
+        const QString before = Shown();
+        ASSERT_TRUE(before.contains(CAlignedText::kSeparator)) << before.toStdString();
+        QString proposed;
+        m_align->m_chooseFile = [&](bool save, const QString&) {
+            EXPECT_TRUE(save);
+            proposed = m_align->m_strSuggestedTextFile;
+            return QString(); // Cancel
+        };
+        Click(1264);
+        EXPECT_EQ(proposed, QDir(m_dir).filePath(QString::fromLatin1(w.proposed)));
+        EXPECT_EQ(Shown(), before);
+        EXPECT_FALSE(QFile::exists(QDir(m_dir).filePath(QString::fromLatin1(w.proposed))));
+    }
+}
