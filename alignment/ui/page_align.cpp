@@ -632,8 +632,13 @@ bool CPageAlign::LoadTextFileMaybeEnciphered(QString& path)
     }
     // An empty text file loads as an empty text: the alignment save writes one for an empty window.
     const AlignedTextRead read = ReadAlignedText(file.readAll(), AlignedTextFormatOf(path));
-    if (!read.ok)
+    if (!read.ok) {
+        // Another ending: the file is not read, and the user learns why nothing was loaded.
+        qv::QvMessageBox(QStringLiteral("The text file %1 could not be read.\nOnly .rtf and .txt text files are read.")
+                             .arg(source),
+                         qv::MB_OK | qv::MB_ICONWARNING);
         return false;
+    }
     FollowActiveDocument();
     EnsureTextWindow();
     m_strTimeStamp = read.timeStamp;
@@ -657,6 +662,7 @@ bool CPageAlign::LoadTextFileMaybeEnciphered(QString& path)
     m_pTextWindow->Edit()->setReadOnly(false);
     m_bTextLoaded = 1;
     m_bLoadedTextRest = 1;
+    m_bTextFromEnciphered = options.crypted ? 1 : 0;
     AdoptActiveDocumentSound();
     return true;
 }

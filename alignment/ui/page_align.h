@@ -384,6 +384,9 @@ public:
     // or another document or sound takes the window: the rest of the user's text then survives a
     // visit to another page.
     int m_bLoadedTextRest = 0;
+    // The text in the window was read from an enciphered file: a quiet save never writes plain text
+    // back over that file, whatever "Crypted" says by then.
+    int m_bTextFromEnciphered = 0;
     // The text made again from the layers; with a loaded text whose rest is not aligned yet, that
     // rest (what follows the window's last separator) stays after it.
     void RegenerateKeepingLoadedRest();
@@ -612,6 +615,7 @@ public:
         bool layersSeen = false;
         QString timeStamp;
         int loadedTextRest = 0;
+        int textFromEnciphered = 0;
     };
     void FollowActiveDocument();
     // The alignment of the document in front changed since its data file was saved: set by the

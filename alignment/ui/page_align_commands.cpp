@@ -797,12 +797,26 @@ void CPageAlign::OnSaveTextFile()
                                       : QFileDialog::getSaveFileName(this, QString(), m_strSuggestedTextFile, filter);
     if (path.isEmpty())
         return;
-    // The file and the window get the text without its separators.
+    // The file and the window get the text without its separators. A name that is refused or a file
+    // that cannot be written leaves the window's text as it was, the segments closed so far included.
+    const QString before = m_pTextWindow ? m_pTextWindow->Text() : QString();
+    const bool wasModified = m_pTextWindow && m_pTextWindow->Edit()->document()->isModified();
     if (m_pTextWindow)
-        m_pTextWindow->SetText(CAlignedText::WithoutSeparators(m_pTextWindow->Text()));
-    if (SaveTextQuiet(path)) {
+        m_pTextWindow->SetText(CAlignedText::WithoutSeparators(before));
+    if (!SaveTextQuiet(path)) {
+        if (m_pTextWindow) {
+            m_pTextWindow->SetText(before);
+            m_pTextWindow->Edit()->document()->setModified(wasModified);
+            RereadAlignedText();
+            m_pTextWindow->Edit()->ColorizeAlignedText();
+        }
+        return;
+    }
+    {
         if (doc)
             doc->m_strTextFilePath = path;
+        // The text's file is now the plain one just written.
+        m_bTextFromEnciphered = 0;
         if (m_pTextWindow) {
             // Then the text with its annotations is generated from the layers again ("List"), with the
             // unaligned rest of a loaded text kept after it. Layers without segments leave the window's
@@ -851,7 +865,7 @@ void CPageAlign::SaveTextToItsFile()
     CQuavelonDoc* doc = GetActiveQuavelonDoc();
     ITransferPageLink* transfer = TransferPageLink();
     const QString path = doc ? doc->m_strTextFilePath : QString();
-    const bool crypted = transfer && transfer->OpenOptions().crypted;
+    const bool crypted = (transfer && transfer->OpenOptions().crypted) || m_bTextFromEnciphered;
     if (path.isEmpty() || crypted) {
         OnSaveTextFile();
         return;

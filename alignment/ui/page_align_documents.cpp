@@ -86,6 +86,7 @@ void CPageAlign::ParkDocumentState(const CQuavelonDoc* doc)
     state->layersSeen = m_bLayersSeen;
     state->timeStamp = m_strTimeStamp;
     state->loadedTextRest = m_bLoadedTextRest;
+    state->textFromEnciphered = m_bTextFromEnciphered;
 }
 
 void CPageAlign::RestoreDocumentState(const ALIGNDOCUMENT& state)
@@ -103,6 +104,7 @@ void CPageAlign::RestoreDocumentState(const ALIGNDOCUMENT& state)
     m_bLayersSeen = state.layersSeen;
     m_strTimeStamp = state.timeStamp;
     m_bLoadedTextRest = state.loadedTextRest;
+    m_bTextFromEnciphered = state.textFromEnciphered;
     if (m_pTextWindow) {
         m_pTextWindow->SetText(state.windowText);
         m_pTextWindow->Edit()->document()->setModified(state.windowModified);
@@ -129,6 +131,7 @@ void CPageAlign::StartDocumentState(CQuavelonDoc* doc)
     m_strTimeStamp.clear();
     m_bTextLoaded = 0;
     m_bLoadedTextRest = 0;
+    m_bTextFromEnciphered = 0;
     m_bTextPrepared = 0;
     if (ALIGNDOCUMENT* state = DocumentState(doc)) {
         *state = ALIGNDOCUMENT();

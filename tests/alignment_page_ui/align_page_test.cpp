@@ -681,8 +681,31 @@ TEST_F(AlignPage, ClearKeepsTheLayersForUndo)
     EXPECT_TRUE(Doc().m_audio.LayerTables[0].IsEmpty());
     // The separators of the text became blanks.
     EXPECT_FALSE(g_AlignedText.contains(CAlignedText::kSeparator));
+    // Clear pressed a second time on empty layers: Undo still brings back the layers of the first.
+    clear->click();
     Layers().UndoLayerEdit();
-    EXPECT_EQ(Doc().m_audio.LayerTables[0].GetSize(), before.GetSize());
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], before);
+
+    // With "Concat." ticked on the Load/Save page, Clear keeps the layers; the text loses its
+    // separators all the same.
+    ThreeWords();
+    const CLayerTable concatenated = Doc().m_audio.LayerTables[0];
+    ASSERT_TRUE(m_align->m_pTextWindow->Text().contains(CAlignedText::kSeparator));
+    auto* transfer = m_frame->GetPageAs<CPageTransfer>(PAGE_TRANSFER);
+    ASSERT_NE(transfer, nullptr);
+    m_frame->SetActivePage(PAGE_TRANSFER);
+    auto* concat = transfer->findChild<QAbstractButton*>(QStringLiteral("IDC_1880"));
+    ASSERT_NE(concat, nullptr);
+    if (!concat->isChecked())
+        concat->click();
+    ASSERT_EQ(transfer->m_bConcatenate, 1);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    clear->click();
+    concat->click();
+    EXPECT_EQ(transfer->m_bConcatenate, 0);
+    EXPECT_EQ(Doc().m_audio.LayerTables[0], concatenated);
+    EXPECT_FALSE(m_align->m_pTextWindow->Text().contains(CAlignedText::kSeparator))
+        << m_align->m_pTextWindow->Text().toStdString();
 }
 
 // Rank (1768) ticked, then Clear (1265): the numbers leave the text and the box is unticked with them.
@@ -2293,6 +2316,20 @@ TEST_F(AlignPage, ATextThatCannotBeOpenedNamesTheCause)
         EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QString::fromLatin1(c.message)});
         EXPECT_EQ(m_align->m_pTextWindow->Text(), QStringLiteral("kept as it is"));
     }
+    // A file that opens but is neither ".txt" nor ".rtf" is not read, and the user is told why.
+    const QString other = QDir(m_dir).filePath(QStringLiteral("words.doc"));
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("some words");
+    }
+    m_align->m_chooseFile = [&](bool, const QString&) { return other; };
+    qv::MessageLog::Clear();
+    m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1257"))->click();
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    EXPECT_TRUE(qv::MessageLog::Messages()[0].contains(QStringLiteral(".txt")))
+        << qv::MessageLog::Messages()[0].toStdString();
+    EXPECT_EQ(m_align->m_pTextWindow->Text(), QStringLiteral("kept as it is"));
 }
 
 // The save dialog proposes the sound's path with ".rtf" in place of its last four characters; a
@@ -2314,6 +2351,21 @@ TEST_F(AlignPage, SaveProposesTheSoundNameAsRtfAndRefusesOtherEndings)
     EXPECT_FALSE(QFile::exists(doc));
     EXPECT_EQ(qv::MessageLog::Messages().size(), 1) << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), QStringLiteral("one two three"));
+
+    // A refused name leaves the aligned text as it was, its separators (the segments closed so far)
+    // included; so does a file that cannot be written.
+    const QString aligned = QStringLiteral("one$ two$ three four");
+    for (const QString& refused : {doc, QDir(m_dir).filePath(QStringLiteral("no-such-folder/words.txt"))}) {
+        SCOPED_TRACE(refused.toStdString());
+        m_align->m_pTextWindow->SetText(aligned);
+        m_align->m_chooseFile = [&](bool, const QString&) { return refused; };
+        qv::MessageLog::Clear();
+        m_align->findChild<QAbstractButton*>(QStringLiteral("IDC_1264"))->click();
+        EXPECT_EQ(qv::MessageLog::Messages().size(), 1);
+        EXPECT_FALSE(QFile::exists(refused));
+        EXPECT_EQ(m_align->m_pTextWindow->Text(), aligned);
+        EXPECT_EQ(g_AlignedText, CAlignedText::RereadForm(aligned));
+    }
 }
 
 // With "Crypted" ticked on the Load/Save page, Load (1257) reads the enciphered file of the chosen
@@ -2353,6 +2405,43 @@ TEST_F(AlignPage, AnEncipheredTextIsReadFromTheLoadSaveFolder)
     EXPECT_EQ(m_align->m_pTextWindow->Text().simplified(), QStringLiteral("the text kept enciphered"))
         << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_EQ(Doc().m_strTextFilePath, kept);
+
+    // With "Crypted" unticked since, the text is changed and locked (1480), Yes to saving the
+    // changes: the enciphered file is not overwritten with plain text; the save dialog asks where.
+    QByteArray enciphered;
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        enciphered = f.readAll();
+    }
+    const QString elsewhere = QDir(m_dir).filePath(QStringLiteral("talk-plain.txt"));
+    int asked = 0;
+    m_align->m_chooseFile = [&](bool save, const QString&) {
+        EXPECT_TRUE(save);
+        ++asked;
+        return elsewhere;
+    };
+    CAlignEdit* edit = m_align->m_pTextWindow->Edit();
+    QTextCursor end = edit->textCursor();
+    end.movePosition(QTextCursor::End);
+    edit->setTextCursor(end);
+    edit->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(edit, &press);
+    ASSERT_TRUE(edit->document()->isModified());
+    auto* lock = m_align->findChild<QCheckBox*>(QStringLiteral("IDC_1480"));
+    ASSERT_NE(lock, nullptr);
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    lock->click();
+    lock->click();
+    EXPECT_EQ(asked, 1);
+    {
+        QFile f(kept);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), enciphered) << "the enciphered file is left as it was";
+    }
+    EXPECT_TRUE(QFile::exists(elsewhere));
 }
 
 // Transcribing on the fly under headers of any length: a translation names its layer "D-NL", a

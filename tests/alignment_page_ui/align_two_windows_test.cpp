@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextCursor>
@@ -402,5 +404,81 @@ TEST_F(AlignTwoWindows, SegmentLeavesTheWindowBroughtToTheFrontAsItWas)
         // The first window shows its transcription when it comes back.
         Activate(m_first);
         EXPECT_TRUE(Shown().contains(QStringLiteral("bonjour"))) << Shown().toStdString();
+    }
+}
+
+// A text loaded (1257) into the first window, its first words on the layers: Generate (1272) builds
+// the aligned part from that window's layers and keeps the loaded rest after it. The second window
+// brought to the front has a text built from its own layers and no rest of the first's: its Generate
+// shows its words only. Back in the first, Generate still keeps the loaded rest, once.
+TEST_F(AlignTwoWindows, EachWindowKeepsTheRestOfItsOwnLoadedText)
+{
+    Activate(m_first);
+    m_frame->SetActivePage(PAGE_ALIGN);
+    Settle();
+    ASSERT_NE(m_align->m_pTextWindow, nullptr);
+    const QString in = QDir(m_dir).filePath(QStringLiteral("loaded.txt"));
+    {
+        QFile file(in);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("one two three four\r\n");
+    }
+    m_align->m_chooseFile = [&](bool, const QString&) { return in; };
+    Click(1257);
+    ASSERT_TRUE(Shown().contains(QStringLiteral("three four"))) << Shown().toStdString();
+    Click(1272);
+    const auto expectFirst = [&] {
+        EXPECT_TRUE(Shown().contains(QStringLiteral("one$ two$"))) << Shown().toStdString();
+        EXPECT_EQ(Shown().count(QStringLiteral("three four")), 1) << Shown().toStdString();
+        EXPECT_FALSE(Shown().contains(QStringLiteral("trois"))) << Shown().toStdString();
+    };
+    expectFirst();
+
+    Activate(m_second);
+    EXPECT_TRUE(Shown().contains(QStringLiteral("un$ deux$ trois$"))) << Shown().toStdString();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        Click(1272);
+        EXPECT_TRUE(Shown().contains(QStringLiteral("un$ deux$ trois$"))) << Shown().toStdString();
+        EXPECT_FALSE(Shown().contains(QStringLiteral("three"))) << Shown().toStdString();
+        EXPECT_FALSE(Shown().contains(QStringLiteral("one"))) << Shown().toStdString();
+    }
+
+    Activate(m_first);
+    expectFirst();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        Click(1272);
+        expectFirst();
+    }
+}
+
+// Save (1264) proposes the sound of the window in front with ".rtf" for its last four characters;
+// Cancel in the dialog leaves that window's text, separators included, as it was.
+TEST_F(AlignTwoWindows, SaveProposesTheSoundOfTheWindowInFront)
+{
+    m_frame->SetActivePage(PAGE_ALIGN);
+    Settle();
+    const struct {
+        CSplitFrame* frame;
+        const char* proposed;
+    } windows[] = {{m_second, "second.rtf"}, {m_first, "first.rtf"}, {m_second, "second.rtf"}};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.proposed);
+        Activate(w.frame);
+        ASSERT_NE(m_align->m_pTextWindow, nullptr);
+        Click(1272);
+        const QString before = Shown();
+        ASSERT_TRUE(before.contains(CAlignedText::kSeparator)) << before.toStdString();
+        QString proposed;
+        m_align->m_chooseFile = [&](bool save, const QString&) {
+            EXPECT_TRUE(save);
+            proposed = m_align->m_strSuggestedTextFile;
+            return QString(); // Cancel
+        };
+        Click(1264);
+        EXPECT_EQ(proposed, QDir(m_dir).filePath(QString::fromLatin1(w.proposed)));
+        EXPECT_EQ(Shown(), before);
+        EXPECT_FALSE(QFile::exists(QDir(m_dir).filePath(QString::fromLatin1(w.proposed))));
     }
 }

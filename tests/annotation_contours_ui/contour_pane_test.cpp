@@ -336,6 +336,31 @@ TEST_F(ContourPaneTest, EscapeAfterATurningPointKeepsTheClosedPartAsAChange)
         << qv::MessageLog::Messages().join(u'|').toStdString();
     EXPECT_EQ(Contours().size(), 1u);
     Doc().SetModifiedFlag(FALSE);
+
+    // A right click abandons the same way: B, B, B (two closed parts), a right click keeps both and
+    // marks the document modified; B and a right click at once leave no item and no mark.
+    Contours().clear();
+    MoveTo(X(4410), 250);
+    Key(Qt::Key_B);
+    MoveTo(X(11025), 200);
+    Key(Qt::Key_B);
+    MoveTo(X(17640), 300);
+    Key(Qt::Key_B);
+    ASSERT_EQ(Contours().size(), 3u);
+    MoveTo(X(24255), 250);
+    RightPress(X(24255), 250);
+    EXPECT_EQ(View().Creating, 0);
+    ASSERT_EQ(Contours().size(), 2u);
+    EXPECT_EQ(Contours()[1].StartSampleIndex, Contours()[0].EndSampleIndex);
+    EXPECT_TRUE(Doc().IsModified());
+    Doc().SetModifiedFlag(FALSE);
+    MoveTo(X(30870), 250);
+    Key(Qt::Key_B);
+    ASSERT_EQ(Contours().size(), 3u);
+    RightPress(X(30870), 250);
+    EXPECT_EQ(Contours().size(), 2u);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_TRUE(Undo().empty());
 }
 
 TEST_F(ContourPaneTest, SplitDragAndMergeWithTheMouse)
