@@ -1215,3 +1215,46 @@ TEST_F(TextTools, MappingPassesOverSegmentsWithNothingToSpeakAndKeepsAccentedWor
                                       QStringLiteral("bien")}));
     }
 }
+
+// "Map text" over a speech window whose segmentation is not saved asks before its data file is read
+// again: No, and Cancel on the question whether to save the changes, leave the segmented layers as
+// they are and map nothing.
+TEST_F(TextTools, MapTextOverUnsavedWorkAnsweredNoOrCancelKeepsTheLayers)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({QStringLiteral("Open the door, please.")}));
+    const QString data = SaveDataFile(QStringLiteral("door.qv2"));
+    const QByteArray written = [&] {
+        QFile f(data);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text"
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
+    speech.m_audio.m_nLanguageIndex = EnglishVoice();
+    Click(tools, QStringLiteral("TextMap_2208")); // "Segmentation": words on the speech, not saved
+    ASSERT_FALSE(speech.m_audio.LayerTables[2].IsEmpty());
+    ASSERT_TRUE(speech.IsModified());
+    const CLayerBank segmented = speech.m_audio.LayerTables;
+    const std::vector<std::vector<int>> answers = {{qv::IDNO}, {qv::IDYES, qv::IDCANCEL}};
+    for (const std::vector<int>& queue : answers) {
+        SCOPED_TRACE(queue.size());
+        qv::MessageLog::Clear();
+        for (int answer : queue)
+            qv::MessageLog::QueueAnswer(answer);
+        m_chosen = data;
+        Click(tools, QStringLiteral("TextMap_1642")); // "Map text"
+        // Each answer went to a question.
+        EXPECT_EQ(qv::MessageLog::Messages().size(), qsizetype(queue.size()))
+            << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+        ASSERT_EQ(tools->m_pSpeechFrame->GetDocument(), &speech);
+        EXPECT_EQ(speech.m_audio.LayerTables, segmented);
+        EXPECT_TRUE(speech.IsModified());
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), written);
+    }
+}
