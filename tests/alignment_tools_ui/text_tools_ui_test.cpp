@@ -1258,3 +1258,44 @@ TEST_F(TextTools, MapTextOverUnsavedWorkAnsweredNoOrCancelKeepsTheLayers)
         EXPECT_EQ(f.readAll(), written);
     }
 }
+
+// A transcription that joins words with a slash or marks a word in brackets ("black/white",
+// "[yes]no") is spoken by "Map text" and "Segmentation" as the separate words it holds: each word
+// lands on the speech under its own name, where it is spoken.
+TEST_F(TextTools, MappingSpeaksWordsJoinedBySlashesOrBracketsAsSeparateWords)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({QStringLiteral("Black white, yes no, right left.")}));
+    const qv::SpeechVoice v = qv::ListSpeechVoices()[size_t(EnglishVoice())];
+    qv::SpeechOutput out;
+    ASSERT_TRUE(qv::SpeakToMemory(v.identifier.isEmpty() ? v.name : v.identifier,
+                                  QStringLiteral("Black white, yes no, right left."), 0, out));
+    std::vector<double> spoken;
+    for (const qv::SpeechEvent& event : out.events)
+        if (event.kind == qv::SpeechEvent::Word)
+            spoken.push_back(double(m_spans[0].first) / m_rate + event.timeMs / 1000.0);
+    ASSERT_EQ(spoken.size(), 6u);
+    Doc().m_audio.LayerTables[0][0].text = QStringLiteral("Black/white, [yes]no, right\\left.");
+    const QString data = SaveDataFile(QStringLiteral("slash.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    for (const char* button : {"TextMap_1642", "TextMap_2208"}) {
+        SCOPED_TRACE(button);
+        m_chosen = data;
+        Click(tools, QString::fromLatin1(button));
+        ASSERT_NE(tools->m_pSpeechFrame, nullptr);
+        CAudioBuffer& speech = tools->m_pSpeechFrame->GetDocument()->m_audio;
+        speech.m_nLanguageIndex = EnglishVoice();
+        std::vector<double> placed;
+        QStringList texts;
+        for (const TABLEITEM& word : speech.LayerTables[2])
+            if (word.text != u"_") {
+                placed.push_back(ReadTimeText(word.start));
+                texts << word.text;
+            }
+        EXPECT_EQ(texts, (QStringList{"Black", "white", "yes", "no", "right", "left"}));
+        if (placed.size() == spoken.size())
+            for (size_t i = 0; i < spoken.size(); ++i)
+                EXPECT_NEAR(placed[i], spoken[i], 0.05) << texts[qsizetype(i)].toStdString();
+    }
+}
