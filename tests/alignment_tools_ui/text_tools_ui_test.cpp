@@ -1299,3 +1299,79 @@ TEST_F(TextTools, MappingSpeaksWordsJoinedBySlashesOrBracketsAsSeparateWords)
                 EXPECT_NEAR(placed[i], spoken[i], 0.05) << texts[qsizetype(i)].toStdString();
     }
 }
+
+// "Mapping only" maps the synthesis already in the synthesis window onto every segment without
+// speaking; a block selected in the speech window limits "Segmentation" to the first segment inside
+// it and says so the first time only; a segment beyond the end of the sound stops the run with
+// "Error: unexpected end of file!", keeping what was done.
+TEST_F(TextTools, MappingOnlyBlockAndSegmentPastTheEndThroughTheirButtons)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({"Seven green apples fell.", "Purple rain came down."}));
+    const QString data = SaveDataFile(QStringLiteral("speech.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text"
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
+    CAudioBuffer& audio = speech.m_audio;
+    audio.m_nLanguageIndex = EnglishVoice();
+    const uint32_t rate = audio.m_nSampleRate;
+    const uint32_t slack = rate / 50 + rate / 1000 + 1;
+    // The words of layer 2 lying in segment k.
+    const auto wordsIn = [&](size_t k) {
+        QStringList words;
+        for (const TABLEITEM& w : audio.LayerTables[2]) {
+            const uint32_t s = TimeToSample(ReadTimeText(w.start), rate), e = TimeToSample(ReadTimeText(w.end), rate);
+            if (w.text != u"_" && s + slack >= m_spans[k].first && e <= m_spans[k].second + slack)
+                words << w.text;
+        }
+        return words;
+    };
+    // A block over the first segment: only it is segmented, and the message comes the first time.
+    CQuavelonView* view = tools->m_pSpeechFrame->GetAnalysisView();
+    ASSERT_NE(view, nullptr);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Deselect(*view);
+        Select(*view, m_spans[0].first, m_spans[0].second + rate / 10);
+        ASSERT_TRUE(view->HasPaneSelection());
+        qv::MessageLog::Clear();
+        Click(tools, QStringLiteral("TextMap_2208"));
+        if (run == 0)
+            EXPECT_EQ(qv::MessageLog::Messages(),
+                      QStringList{QStringLiteral("Segmentation will be done only on the currently displayed segment\n"
+                                                 "if a block is defined in the navigation window!")});
+        else
+            EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+        EXPECT_EQ(wordsIn(0), (QStringList{"Seven", "green", "apples", "fell"}));
+        EXPECT_TRUE(wordsIn(1).isEmpty()) << qPrintable(wordsIn(1).join(u' '));
+    }
+    Deselect(*view);
+    ASSERT_FALSE(view->HasPaneSelection());
+    Click(tools, QStringLiteral("TextMap_2208")); // "Segmentation": the second sentence is spoken last
+    ASSERT_EQ(wordsIn(1), (QStringList{"Purple", "rain", "came", "down"}));
+
+    // "Mapping only": the synthesis of the second sentence, as it stands, onto both segments.
+    const CAudioBuffer& synthesis = tools->m_pSynthesisFrame->GetDocument()->m_audio;
+    const uint32_t synthesisFrames = synthesis.m_nValidFrames;
+    const CLayerTable synthesisWords = synthesis.LayerTables[2];
+    qv::MessageLog::Clear();
+    Click(tools, QStringLiteral("TextMap_2214"));
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    EXPECT_EQ(synthesis.m_nValidFrames, synthesisFrames); // nothing was spoken
+    EXPECT_EQ(synthesis.LayerTables[2], synthesisWords);
+    EXPECT_EQ(wordsIn(0), (QStringList{"Purple", "rain", "came", "down"}));
+    EXPECT_EQ(wordsIn(1), (QStringList{"Purple", "rain", "came", "down"}));
+
+    // A third segment past the end of the sound: the first two are segmented, then the run stops.
+    const uint32_t endMs = uint32_t(uint64_t(audio.m_nValidFrames) * 1000 / rate);
+    audio.LayerTables[0].Add(Item(QStringLiteral("Too late."), endMs + 100, endMs + 900));
+    audio.LayerTables[0].SortAndRenumber(0);
+    qv::MessageLog::Clear();
+    Click(tools, QStringLiteral("TextMap_2208"));
+    EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QStringLiteral("Error: unexpected end of file!")});
+    EXPECT_EQ(wordsIn(0), (QStringList{"Seven", "green", "apples", "fell"}));
+    EXPECT_EQ(wordsIn(1), (QStringList{"Purple", "rain", "came", "down"}));
+}
