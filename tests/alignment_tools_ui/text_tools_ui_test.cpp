@@ -1375,3 +1375,41 @@ TEST_F(TextTools, MappingOnlyBlockAndSegmentPastTheEndThroughTheirButtons)
     EXPECT_EQ(wordsIn(0), (QStringList{"Seven", "green", "apples", "fell"}));
     EXPECT_EQ(wordsIn(1), (QStringList{"Purple", "rain", "came", "down"}));
 }
+
+// The transcription layer chosen in the combo box (2267) is the one "Segmentation" reads and keeps:
+// with the transcription in the second layer, that layer stays as it was and the words land in the
+// third.
+TEST_F(TextTools, SegmentationReadsTheTranscriptionLayerChosenInTheCombo)
+{
+    const QStringList sentences = {"Seven green apples fell.", "Purple rain came down."};
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences(sentences));
+    Doc().m_audio.LayerTables[1] = Doc().m_audio.LayerTables[0];
+    Doc().m_audio.LayerTables[0].RemoveAll();
+    const QString data = SaveDataFile(QStringLiteral("second.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text"
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    CAudioBuffer& audio = tools->m_pSpeechFrame->GetDocument()->m_audio;
+    audio.m_nLanguageIndex = EnglishVoice();
+    const CLayerTable transcription = audio.LayerTables[1];
+    ASSERT_EQ(transcription.GetSize(), 2);
+    auto* combo = tools->findChild<QComboBox*>(QStringLiteral("TextMap_2267"));
+    ASSERT_NE(combo, nullptr);
+    const int entry = combo->findData(1);
+    ASSERT_GE(entry, 0);
+    Choose(combo, entry);
+    qv::MessageLog::Clear();
+    Click(tools, QStringLiteral("TextMap_2208")); // "Segmentation"
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    ASSERT_EQ(audio.LayerTables[1].GetSize(), transcription.GetSize());
+    for (int i = 0; i < transcription.GetSize(); ++i)
+        EXPECT_EQ(audio.LayerTables[1][i].text, transcription[i].text);
+    QStringList words;
+    for (const TABLEITEM& w : audio.LayerTables[2])
+        if (w.text != u"_")
+            words << w.text;
+    EXPECT_EQ(words, (QStringList{"Seven", "green", "apples", "fell", "Purple", "rain", "came", "down"}));
+}
