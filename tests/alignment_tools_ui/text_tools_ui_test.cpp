@@ -523,7 +523,7 @@ TEST_F(TextTools, MappingATextHandlesSevenSegmentsAndSaysSo)
     qv::MessageLog::Clear();
     // "Map text" (1642).
     Click(tools, QStringLiteral("TextMap_1642"));
-    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
     EXPECT_TRUE(qv::MessageLog::Messages()[0].contains("at most 7"))
         << qPrintable(qv::MessageLog::Messages()[0]);
     CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
