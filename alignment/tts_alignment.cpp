@@ -27,12 +27,13 @@ QString MappingTextForSynthesis(const QString& text)
 {
     if (StripTextForSynthesis(text).trimmed().isEmpty())
         return QString();
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text)
-        if (!QStringView(u"()[]/\\").contains(c))
-            out += c;
-    return out.trimmed();
+    // A bracket or slash may stand between two words ("black/white", "[yes]no"): it becomes a blank,
+    // so that the words stay apart.
+    QString out = text;
+    for (QChar& c : out)
+        if (QStringView(u"()[]/\\").contains(c))
+            c = u' ';
+    return out.simplified();
 }
 
 void NarrowToSpeech(const PcmChannelView& view, uint32_t rate, uint32_t& begin, uint32_t& end)

@@ -51,7 +51,8 @@ QString StripTextForSynthesis(const QString& text);
 // The text as the mapping commands speak a transcription segment: the punctuation that makes the
 // synthesiser pause (. , : ; ?) is kept, so that the rendering pauses where the speech of a
 // punctuated transcription does; ( ) [ ] / \, which it would read aloud or which only mark up the
-// transcription, are removed. Empty when the text holds nothing but punctuation and blanks.
+// transcription, become blanks (the words they join stay apart), and runs of blanks one. Empty when
+// the text holds nothing but punctuation and blanks.
 QString MappingTextForSynthesis(const QString& text);
 
 // [begin, end) narrowed to the speech it holds: the first and last 10 ms windows whose level is

@@ -45,7 +45,7 @@ TEST(TtsAlignment, TextStrippingAndSpeechLimits)
     EXPECT_EQ(StripTextForSynthesis("Hello, (big) world: [yes]/no\\ ok?."), "Hello big world yesno ok");
     // The mapping commands keep what makes the synthesiser pause and leave out what it would read
     // aloud; a text of punctuation alone is nothing to speak.
-    EXPECT_EQ(MappingTextForSynthesis(" Hello, (big) world: [yes]/no\\ ok?. "), "Hello, big world: yesno ok?.");
+    EXPECT_EQ(MappingTextForSynthesis(" Hello, (big) world: [yes]/no\\ ok?. "), "Hello, big world: yes no ok?.");
     EXPECT_EQ(MappingTextForSynthesis("I think, so, please."), "I think, so, please.");
     EXPECT_EQ(MappingTextForSynthesis(" ., (?) "), "");
     const int rate = 16000;

@@ -523,7 +523,7 @@ TEST_F(TextTools, MappingATextHandlesSevenSegmentsAndSaysSo)
     qv::MessageLog::Clear();
     // "Map text" (1642).
     Click(tools, QStringLiteral("TextMap_1642"));
-    ASSERT_EQ(qv::MessageLog::Messages().size(), 1);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
     EXPECT_TRUE(qv::MessageLog::Messages()[0].contains("at most 7"))
         << qPrintable(qv::MessageLog::Messages()[0]);
     CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
@@ -1023,4 +1023,393 @@ TEST_F(TextTools, UndoSegmentEditGivesBackTheLayersFromBeforeTheMapping)
         if (!reloads)
             EXPECT_EQ(toPane->m_layerNames[70], QStringLiteral("Mine"));
     }
+}
+
+// "Map text" on recordings the alignment was not shaped on: other voices than the synthesis' own
+// (female and male variants of English, French), a faster and a slower speaker, a semicolon and a
+// question mark, a long pause inside the segment, a segment that ends in silence, and the recording
+// at 8 kHz and at 44.1 kHz. Each word starts where the recording's voice began it (its own word
+// events), within three frames of the alignment.
+TEST_F(TextTools, MapTextPlacesTheWordsOfOtherVoicesAndRecordingsWhereTheyAreSpoken)
+{
+    struct Part {
+        const char* text;
+        uint32_t silenceBeforeMs;
+    };
+    struct Case {
+        const char* name;
+        const char* recordingVoice; // eSpeak NG voice of the recording
+        const char* language;       // the synthesis language of the document
+        int rateShift;              // the recording's speed against the synthesis'
+        std::vector<Part> parts;    // spoken one after the other inside the segment
+        uint32_t trailingMs;        // silence closing the segment
+        uint32_t rate;              // the recording's sampling rate (0: the voice's own)
+        double tolerance;           // seconds
+    };
+    const std::vector<Case> cases = {
+        {"female, semicolon", "gmw/en-US+f2", "en-us", 0, {{"It was late; we went home.", 0}}, 0, 0, 0.06},
+        {"female, question, slower", "gmw/en-US+f2", "en-us", -3, {{"Where did you put the key?", 0}}, 0, 0, 0.06},
+        {"female, commas, faster", "gmw/en-US+f2", "en-us", 3, {{"Well, open the door, please, and come in.", 0}}, 0, 0, 0.06},
+        {"male m3, commas, slower", "gmw/en-US+m3", "en-us", -2, {{"I think, so, please come here.", 0}}, 0, 0, 0.06},
+        {"French, same speed", "roa/fr", "fr-fr", 0, {{"Il fait beau; nous partons, et toi?", 0}}, 0, 0, 0.06},
+        {"long pause inside", "gmw/en-US+f2", "en-us", 0, {{"Open the door.", 0}, {"Then close the window.", 900}}, 0, 0, 0.06},
+        {"ends in silence", "gmw/en-US", "en-us", 0, {{"Bring me the green cup, please.", 300}}, 900, 0, 0.06},
+        {"8 kHz", "gmw/en-US+f2", "en-us", 0, {{"It was late; we went home.", 0}}, 0, 8000, 0.06},
+        {"44.1 kHz", "gmw/en-US+f2", "en-us", 0, {{"Where did you put the key?", 0}}, 0, 44100, 0.06},
+    };
+    const std::vector<qv::SpeechVoice> voices = qv::ListSpeechVoices();
+    std::printf("%-26s %-8s %8s %8s %8s\n", "case", "word", "spoken", "placed", "offset");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases.front()) {
+            TearDown();
+            SetUp();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        int language = -1;
+        for (size_t i = 0; i < voices.size() && language < 0; ++i)
+            if (voices[i].language == QLatin1String(c.language))
+                language = int(i);
+        ASSERT_GE(language, 0) << c.language;
+        // The recording: half a second of silence, the segment, half a second of silence.
+        std::vector<int16_t> samples;
+        std::vector<double> spoken; // seconds, at the voice's rate
+        QStringList text;
+        uint32_t voiceRate = 0;
+        const auto silence = [&](uint32_t ms) { samples.insert(samples.end(), size_t(uint64_t(ms) * voiceRate / 1000), int16_t(0)); };
+        uint32_t segmentStart = 0;
+        for (const Part& p : c.parts) {
+            qv::SpeechOutput out;
+            QString error;
+            ASSERT_TRUE(qv::SpeakToMemory(QString::fromLatin1(c.recordingVoice), QString::fromUtf8(p.text),
+                                          c.rateShift, out, &error))
+                << error.toStdString();
+            if (voiceRate == 0) {
+                voiceRate = out.rate;
+                silence(500);
+                segmentStart = uint32_t(samples.size());
+            }
+            silence(p.silenceBeforeMs);
+            const double at = double(samples.size()) / voiceRate;
+            for (const qv::SpeechEvent& event : out.events)
+                if (event.kind == qv::SpeechEvent::Word)
+                    spoken.push_back(at + event.timeMs / 1000.0);
+            // The closing pause the synthesiser adds is not part of the speech.
+            size_t last = out.samples.size();
+            while (last > 0 && std::abs(out.samples[last - 1]) < 64)
+                --last;
+            samples.insert(samples.end(), out.samples.begin(), out.samples.begin() + qsizetype(last));
+            text << QString::fromUtf8(p.text);
+        }
+        silence(c.trailingMs);
+        const uint32_t segmentEnd = uint32_t(samples.size());
+        silence(500);
+        // Resampled by linear interpolation (averaged over the step first when it lowers the rate).
+        uint32_t rate = voiceRate;
+        if (c.rate != 0 && c.rate != voiceRate) {
+            std::vector<int16_t> smooth = samples;
+            const double step = double(voiceRate) / c.rate;
+            if (step > 1.0) {
+                const int half = int(step / 2);
+                for (size_t i = 0; i < samples.size(); ++i) {
+                    double sum = 0;
+                    int n = 0;
+                    for (int k = -half; k <= half; ++k)
+                        if (int64_t(i) + k >= 0 && size_t(int64_t(i) + k) < samples.size()) {
+                            sum += samples[size_t(int64_t(i) + k)];
+                            ++n;
+                        }
+                    smooth[i] = int16_t(sum / n);
+                }
+            }
+            std::vector<int16_t> out(size_t(double(samples.size()) / step));
+            for (size_t i = 0; i < out.size(); ++i) {
+                const double x = i * step;
+                const size_t k = std::min(size_t(x), smooth.size() - 2);
+                out[i] = int16_t(smooth[k] + (x - double(k)) * (smooth[k + 1] - smooth[k]));
+            }
+            samples = std::move(out);
+            rate = c.rate;
+        }
+        const QString sound = QDir(m_dir).filePath(QStringLiteral("speech.wav"));
+        ASSERT_TRUE(testkit::WriteWave16(sound.toStdString(), samples, int(rate), 1));
+        QString path = sound;
+        ASSERT_TRUE(Doc().OpenSoundByPath(path));
+        ASSERT_EQ(Doc().m_audio.m_nSampleRate, rate);
+        Doc().m_audio.m_nLanguageIndex = language;
+        CLayerTable& layer = Doc().m_audio.LayerTables[0];
+        layer.RemoveAll();
+        const QString sentence = text.join(u' ');
+        layer.Add(Item(sentence, uint32_t(uint64_t(segmentStart) * 1000 / voiceRate),
+                       uint32_t(uint64_t(segmentEnd) * 1000 / voiceRate)));
+        const QString data = SaveDataFile(QStringLiteral("other.qv2"));
+        CTextMappingTools* tools = Mapping();
+        ASSERT_NE(tools, nullptr);
+        tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+        m_chosen = data;
+        qv::MessageLog::Clear();
+        Click(tools, QStringLiteral("TextMap_1642")); // "Map text"
+        EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+        ASSERT_NE(tools->m_pSpeechFrame, nullptr);
+        const CLayerTable& words = tools->m_pSpeechFrame->GetDocument()->m_audio.LayerTables[2];
+        std::vector<double> placed;
+        QStringList texts;
+        for (const TABLEITEM& word : words)
+            if (word.text != u"_") {
+                placed.push_back(ReadTimeText(word.start));
+                texts << word.text;
+            }
+        ASSERT_EQ(placed.size(), spoken.size()) << texts.join(u' ').toStdString();
+        for (size_t i = 0; i < spoken.size(); ++i) {
+            std::printf("%-26s %-8s %8.3f %8.3f %+8.3f\n", c.name, qPrintable(texts[qsizetype(i)]), spoken[i],
+                        placed[i], placed[i] - spoken[i]);
+            EXPECT_NEAR(placed[i], spoken[i], c.tolerance) << texts[qsizetype(i)].toStdString();
+        }
+    }
+}
+
+// Segments with nothing to speak (an empty text, only punctuation) are passed over by "Segmentation"
+// and "Map text" without a message, and a text with letters beyond ASCII is spoken and mapped with
+// its words named as written; the transcription stays as it was.
+TEST_F(TextTools, MappingPassesOverSegmentsWithNothingToSpeakAndKeepsAccentedWords)
+{
+    const QString sentence = QStringLiteral("Ça va, très bien.");
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({sentence}));
+    const uint32_t endMs = uint32_t(uint64_t(m_spans[0].second) * 1000 / m_rate);
+    CLayerTable& layer = Doc().m_audio.LayerTables[0];
+    layer.Add(Item(QString(), endMs + 50, endMs + 200));
+    layer.Add(Item(QStringLiteral(", ; ."), endMs + 250, endMs + 450));
+    layer.SortAndRenumber(0);
+    const CLayerTable transcription = layer;
+    const QString data = SaveDataFile(QStringLiteral("accents.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text"
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    CAudioBuffer& speech = tools->m_pSpeechFrame->GetDocument()->m_audio;
+    speech.m_nLanguageIndex = EnglishVoice();
+    const uint32_t slack = m_rate / 50 + m_rate / 1000 + 1; // a frame of the alignment and a millisecond
+    // "Map text" first: it loads the data file again, which Segmentation's changes would ask about.
+    for (const char* button : {"TextMap_1642", "TextMap_2208"}) {
+        SCOPED_TRACE(button);
+        m_chosen = data;
+        qv::MessageLog::Clear();
+        Click(tools, QString::fromLatin1(button));
+        EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+        ASSERT_EQ(speech.LayerTables[0].GetSize(), transcription.GetSize());
+        for (int i = 0; i < transcription.GetSize(); ++i)
+            EXPECT_TRUE(speech.LayerTables[0][i].text == transcription[i].text &&
+                        speech.LayerTables[0][i].start == transcription[i].start &&
+                        speech.LayerTables[0][i].end == transcription[i].end)
+                << i;
+        QStringList words;
+        for (const TABLEITEM& word : speech.LayerTables[2]) {
+            if (word.text == u"_")
+                continue;
+            words << word.text;
+            EXPECT_LE(TimeToSample(ReadTimeText(word.end), m_rate), m_spans[0].second + slack) << word.text.toStdString();
+        }
+        EXPECT_EQ(words, (QStringList{QStringLiteral("Ça"), QStringLiteral("va"), QStringLiteral("très"),
+                                      QStringLiteral("bien")}));
+    }
+}
+
+// "Map text" over a speech window whose segmentation is not saved asks before its data file is read
+// again: No, and Cancel on the question whether to save the changes, leave the segmented layers as
+// they are and map nothing.
+TEST_F(TextTools, MapTextOverUnsavedWorkAnsweredNoOrCancelKeepsTheLayers)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({QStringLiteral("Open the door, please.")}));
+    const QString data = SaveDataFile(QStringLiteral("door.qv2"));
+    const QByteArray written = [&] {
+        QFile f(data);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text"
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
+    speech.m_audio.m_nLanguageIndex = EnglishVoice();
+    Click(tools, QStringLiteral("TextMap_2208")); // "Segmentation": words on the speech, not saved
+    ASSERT_FALSE(speech.m_audio.LayerTables[2].IsEmpty());
+    ASSERT_TRUE(speech.IsModified());
+    const CLayerBank segmented = speech.m_audio.LayerTables;
+    const std::vector<std::vector<int>> answers = {{qv::IDNO}, {qv::IDYES, qv::IDCANCEL}};
+    for (const std::vector<int>& queue : answers) {
+        SCOPED_TRACE(queue.size());
+        qv::MessageLog::Clear();
+        for (int answer : queue)
+            qv::MessageLog::QueueAnswer(answer);
+        m_chosen = data;
+        Click(tools, QStringLiteral("TextMap_1642")); // "Map text"
+        // Each answer went to a question.
+        EXPECT_EQ(qv::MessageLog::Messages().size(), qsizetype(queue.size()))
+            << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+        ASSERT_EQ(tools->m_pSpeechFrame->GetDocument(), &speech);
+        EXPECT_EQ(speech.m_audio.LayerTables, segmented);
+        EXPECT_TRUE(speech.IsModified());
+        QFile f(data);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), written);
+    }
+}
+
+// A transcription that joins words with a slash or marks a word in brackets ("black/white",
+// "[yes]no") is spoken by "Map text" and "Segmentation" as the separate words it holds: each word
+// lands on the speech under its own name, where it is spoken.
+TEST_F(TextTools, MappingSpeaksWordsJoinedBySlashesOrBracketsAsSeparateWords)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({QStringLiteral("Black white, yes no, right left.")}));
+    const qv::SpeechVoice v = qv::ListSpeechVoices()[size_t(EnglishVoice())];
+    qv::SpeechOutput out;
+    ASSERT_TRUE(qv::SpeakToMemory(v.identifier.isEmpty() ? v.name : v.identifier,
+                                  QStringLiteral("Black white, yes no, right left."), 0, out));
+    std::vector<double> spoken;
+    for (const qv::SpeechEvent& event : out.events)
+        if (event.kind == qv::SpeechEvent::Word)
+            spoken.push_back(double(m_spans[0].first) / m_rate + event.timeMs / 1000.0);
+    ASSERT_EQ(spoken.size(), 6u);
+    Doc().m_audio.LayerTables[0][0].text = QStringLiteral("Black/white, [yes]no, right\\left.");
+    const QString data = SaveDataFile(QStringLiteral("slash.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    for (const char* button : {"TextMap_1642", "TextMap_2208"}) {
+        SCOPED_TRACE(button);
+        m_chosen = data;
+        Click(tools, QString::fromLatin1(button));
+        ASSERT_NE(tools->m_pSpeechFrame, nullptr);
+        CAudioBuffer& speech = tools->m_pSpeechFrame->GetDocument()->m_audio;
+        speech.m_nLanguageIndex = EnglishVoice();
+        std::vector<double> placed;
+        QStringList texts;
+        for (const TABLEITEM& word : speech.LayerTables[2])
+            if (word.text != u"_") {
+                placed.push_back(ReadTimeText(word.start));
+                texts << word.text;
+            }
+        EXPECT_EQ(texts, (QStringList{"Black", "white", "yes", "no", "right", "left"}));
+        if (placed.size() == spoken.size())
+            for (size_t i = 0; i < spoken.size(); ++i)
+                EXPECT_NEAR(placed[i], spoken[i], 0.05) << texts[qsizetype(i)].toStdString();
+    }
+}
+
+// "Mapping only" maps the synthesis already in the synthesis window onto every segment without
+// speaking; a block selected in the speech window limits "Segmentation" to the first segment inside
+// it and says so the first time only; a segment beyond the end of the sound stops the run with
+// "Error: unexpected end of file!", keeping what was done.
+TEST_F(TextTools, MappingOnlyBlockAndSegmentPastTheEndThroughTheirButtons)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences({"Seven green apples fell.", "Purple rain came down."}));
+    const QString data = SaveDataFile(QStringLiteral("speech.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text"
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    CQuavelonDoc& speech = *tools->m_pSpeechFrame->GetDocument();
+    CAudioBuffer& audio = speech.m_audio;
+    audio.m_nLanguageIndex = EnglishVoice();
+    const uint32_t rate = audio.m_nSampleRate;
+    const uint32_t slack = rate / 50 + rate / 1000 + 1;
+    // The words of layer 2 lying in segment k.
+    const auto wordsIn = [&](size_t k) {
+        QStringList words;
+        for (const TABLEITEM& w : audio.LayerTables[2]) {
+            const uint32_t s = TimeToSample(ReadTimeText(w.start), rate), e = TimeToSample(ReadTimeText(w.end), rate);
+            if (w.text != u"_" && s + slack >= m_spans[k].first && e <= m_spans[k].second + slack)
+                words << w.text;
+        }
+        return words;
+    };
+    // A block over the first segment: only it is segmented, and the message comes the first time.
+    CQuavelonView* view = tools->m_pSpeechFrame->GetAnalysisView();
+    ASSERT_NE(view, nullptr);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Deselect(*view);
+        Select(*view, m_spans[0].first, m_spans[0].second + rate / 10);
+        ASSERT_TRUE(view->HasPaneSelection());
+        qv::MessageLog::Clear();
+        Click(tools, QStringLiteral("TextMap_2208"));
+        if (run == 0)
+            EXPECT_EQ(qv::MessageLog::Messages(),
+                      QStringList{QStringLiteral("Segmentation will be done only on the currently displayed segment\n"
+                                                 "if a block is defined in the navigation window!")});
+        else
+            EXPECT_TRUE(qv::MessageLog::Messages().isEmpty());
+        EXPECT_EQ(wordsIn(0), (QStringList{"Seven", "green", "apples", "fell"}));
+        EXPECT_TRUE(wordsIn(1).isEmpty()) << qPrintable(wordsIn(1).join(u' '));
+    }
+    Deselect(*view);
+    ASSERT_FALSE(view->HasPaneSelection());
+    Click(tools, QStringLiteral("TextMap_2208")); // "Segmentation": the second sentence is spoken last
+    ASSERT_EQ(wordsIn(1), (QStringList{"Purple", "rain", "came", "down"}));
+
+    // "Mapping only": the synthesis of the second sentence, as it stands, onto both segments.
+    const CAudioBuffer& synthesis = tools->m_pSynthesisFrame->GetDocument()->m_audio;
+    const uint32_t synthesisFrames = synthesis.m_nValidFrames;
+    const CLayerTable synthesisWords = synthesis.LayerTables[2];
+    qv::MessageLog::Clear();
+    Click(tools, QStringLiteral("TextMap_2214"));
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    EXPECT_EQ(synthesis.m_nValidFrames, synthesisFrames); // nothing was spoken
+    EXPECT_EQ(synthesis.LayerTables[2], synthesisWords);
+    EXPECT_EQ(wordsIn(0), (QStringList{"Purple", "rain", "came", "down"}));
+    EXPECT_EQ(wordsIn(1), (QStringList{"Purple", "rain", "came", "down"}));
+
+    // A third segment past the end of the sound: the first two are segmented, then the run stops.
+    const uint32_t endMs = uint32_t(uint64_t(audio.m_nValidFrames) * 1000 / rate);
+    audio.LayerTables[0].Add(Item(QStringLiteral("Too late."), endMs + 100, endMs + 900));
+    audio.LayerTables[0].SortAndRenumber(0);
+    qv::MessageLog::Clear();
+    Click(tools, QStringLiteral("TextMap_2208"));
+    EXPECT_EQ(qv::MessageLog::Messages(), QStringList{QStringLiteral("Error: unexpected end of file!")});
+    EXPECT_EQ(wordsIn(0), (QStringList{"Seven", "green", "apples", "fell"}));
+    EXPECT_EQ(wordsIn(1), (QStringList{"Purple", "rain", "came", "down"}));
+}
+
+// The transcription layer chosen in the combo box (2267) is the one "Segmentation" reads and keeps:
+// with the transcription in the second layer, that layer stays as it was and the words land in the
+// third.
+TEST_F(TextTools, SegmentationReadsTheTranscriptionLayerChosenInTheCombo)
+{
+    const QStringList sentences = {"Seven green apples fell.", "Purple rain came down."};
+    ASSERT_NO_FATAL_FAILURE(OpenSpokenSentences(sentences));
+    Doc().m_audio.LayerTables[1] = Doc().m_audio.LayerTables[0];
+    Doc().m_audio.LayerTables[0].RemoveAll();
+    const QString data = SaveDataFile(QStringLiteral("second.qv2"));
+    CTextMappingTools* tools = Mapping();
+    ASSERT_NE(tools, nullptr);
+    tools->findChild<QCheckBox*>(QStringLiteral("TextMap_2210"))->setChecked(false);
+    m_chosen = data;
+    Click(tools, QStringLiteral("TextMap_2209")); // "Load qv2 text"
+    ASSERT_TRUE(tools->m_pSpeechFrame && tools->m_pSynthesisFrame);
+    CAudioBuffer& audio = tools->m_pSpeechFrame->GetDocument()->m_audio;
+    audio.m_nLanguageIndex = EnglishVoice();
+    const CLayerTable transcription = audio.LayerTables[1];
+    ASSERT_EQ(transcription.GetSize(), 2);
+    auto* combo = tools->findChild<QComboBox*>(QStringLiteral("TextMap_2267"));
+    ASSERT_NE(combo, nullptr);
+    const int entry = combo->findData(1);
+    ASSERT_GE(entry, 0);
+    Choose(combo, entry);
+    qv::MessageLog::Clear();
+    Click(tools, QStringLiteral("TextMap_2208")); // "Segmentation"
+    EXPECT_TRUE(qv::MessageLog::Messages().isEmpty()) << qPrintable(qv::MessageLog::Messages().join(u'\n'));
+    ASSERT_EQ(audio.LayerTables[1].GetSize(), transcription.GetSize());
+    for (int i = 0; i < transcription.GetSize(); ++i)
+        EXPECT_EQ(audio.LayerTables[1][i].text, transcription[i].text);
+    QStringList words;
+    for (const TABLEITEM& w : audio.LayerTables[2])
+        if (w.text != u"_")
+            words << w.text;
+    EXPECT_EQ(words, (QStringList{"Seven", "green", "apples", "fell", "Purple", "rain", "came", "down"}));
 }
