@@ -725,7 +725,7 @@ void RefreshPanes(CQuavelonDoc* doc)
 }
 } // namespace
 
-QString CPagePlay::BlockTimeText(int frames, int rate) const
+QString CPagePlay::BlockTimeText(int64_t frames, int rate) const
 {
     if (rate <= 0 || frames <= 0)
         return QStringLiteral("0.000 s");
@@ -1236,7 +1236,8 @@ void CPagePlay::ShowRangeTimes(const char* const (&names)[3], uint32_t a, uint32
             // has its page laid out again at every new text, and the setup sheet then paints the whole
             // page again, at every step of a drag of the panes' time bar. The digits of a font share
             // one width, so the size changes only with the number of digits.
-            label->setText(BlockTimeText(int(frames[i]), rate));
+            // Sample numbers are unsigned: a sound past 2^31 frames (six hours at 96 kHz) shows its time.
+            label->setText(BlockTimeText(int64_t(frames[i]), rate));
             const QSize size = label->sizeHint();
             if (label->minimumSize() != size || label->maximumSize() != size)
                 label->setFixedSize(size);

@@ -203,7 +203,8 @@ private:
     void BackupForUndo(CQuavelonDoc* doc);
     void RefreshSpeedControls();
 
-    QString BlockTimeText(int frames, int rate) const;
+    // "seconds.milliseconds s" of a frame count; 0 or less reads "0.000 s".
+    QString BlockTimeText(int64_t frames, int rate) const;
     QTableWidget* m_listBlocks = nullptr;
     QSlider* m_sliderVolume = nullptr;
     QCheckBox* m_checkLeft = nullptr;

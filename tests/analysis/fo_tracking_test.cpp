@@ -296,3 +296,41 @@ TEST(FoPath, TheShortenedSearchChoosesAsTheFullSearch)
         ASSERT_EQ(out, fullOut) << "trial " << trial;
     }
 }
+
+// The grids where equal costs and empty stretches decide the choice: one Fo in every cell (every
+// earlier cell costs the same jump, so the latest must win), Fo stepping by one on a short stretch,
+// whole columns unvoiced or negative (the column pass writes 0 and -1 for no candidate), one and two
+// columns, and rewards of 0, -5, 1 and a large one.
+TEST(FoPath, TheShortenedSearchChoosesAsTheFullSearchOnTiesAndEmptyColumns)
+{
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> unit(0, 999);
+    const int rewards[] = {-5, 0, 1, 7, 100, 100000};
+    for (int shape = 0; shape < 6; ++shape)
+        for (int count : {1, 2, 3, 5, 40, 200})
+            for (int step : {1, 2, 3})
+                for (int reward : rewards) {
+                    std::vector<int> grid(size_t(step * count), 0);
+                    for (int c = 0; c < count; ++c)
+                        for (int s = 0; s < step; ++s) {
+                            int& v = grid[size_t(c * step + s)];
+                            const int r = unit(rng);
+                            switch (shape) {
+                            case 0: v = 150; break;                                   // all equal
+                            case 1: v = (c % 7 < 3) ? 0 : 150; break;                 // equal, gaps
+                            case 2: v = 0; break;                                      // all unvoiced
+                            case 3: v = (c % 2) ? -1 : (r < 500 ? 0 : 200 + s); break; // negative columns
+                            case 4: v = 100 + (c + s) % 3; break;                      // small steps, many ties
+                            default: v = r < 300 ? 0 : (r < 400 ? -(r % 50) : 100 + r % 4 * 100); break;
+                            }
+                        }
+                    std::vector<int> fullGrid = grid, out(size_t(count), -7), fullOut(size_t(count), -7);
+                    const int r1 = SelectFZeroPath(step, count, 10.0, 50, grid.data(), out.data(), reward);
+                    const int r2 = PathByFullSearch(step, count, 10.0, 50, fullGrid.data(), fullOut.data(), reward);
+                    const auto where = ::testing::Message() << "shape " << shape << " count " << count << " step "
+                                                            << step << " reward " << reward;
+                    ASSERT_EQ(r1, r2) << where;
+                    ASSERT_EQ(grid, fullGrid) << where;
+                    ASSERT_EQ(out, fullOut) << where;
+                }
+}

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -1243,5 +1244,53 @@ TEST_F(PlayPageBlocksTest, BothSyntheButtonsPlayTheSameStretchedSelection)
         EXPECT_EQ(Layers().m_nSelectionEnd, c.end);
         EXPECT_EQ(fromSynthe, fromPlay);
         EXPECT_NEAR(double(fromPlay) / double(c.end - c.begin), 2.0, 0.1);
+    }
+}
+
+// The nine time labels show their whole text at every length, as a drag of the panes writes them one
+// after another: short and long, growing and shrinking (up to the largest sample number, 4294967295
+// frames, whose time at 8000 Hz is 536870.911 s). The buffer and selection lines are written by the
+// panes' calls; the screen line follows the lower pane's range.
+TEST_F(PlayPageBlocksTest, TimeLabelsShowTheirWholeTextAtEveryLength)
+{
+    m_frame->SetActivePage(PAGE_PLAY);
+    QApplication::processEvents();
+    auto seconds = [](uint64_t frames) {
+        return QStringLiteral("%1.%2 s").arg(frames / kRate).arg(frames % kRate * 1000 / kRate, 3, 10, QLatin1Char('0'));
+    };
+    auto whole = [&](const char* name, const QString& expected) {
+        auto* label = m_page->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text().toStdString(), expected.toStdString()) << name;
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        EXPECT_LE(needed, label->contentsRect().width()) << name << " cuts \"" << label->text().toStdString() << "\"";
+        EXPECT_LE(label->fontMetrics().height(), label->contentsRect().height()) << name;
+    };
+    const uint32_t ends[] = {1, 7999, 8000, 80000, 288000000 /* ten hours */, 2147483647u, 2147483648u,
+                             3456000000u, 4294967295u, 4000, 0};
+    for (uint32_t end : ends) {
+        SCOPED_TRACE(end);
+        const uint32_t begin = end / 3;
+        m_page->ShowBufferTimes(begin, end);
+        m_page->ShowSelectionTimes(begin, end);
+        QApplication::processEvents();
+        whole("IDC_151", seconds(begin));
+        whole("IDC_157", seconds(end - begin));
+        whole("IDC_160", seconds(end));
+        whole("IDC_144", seconds(begin));
+        whole("IDC_146", seconds(end - begin));
+        whole("IDC_145", seconds(end));
+    }
+    // The screen line: a zoom out to the whole second and back in through the lower pane.
+    for (auto range : {std::pair<int, int>{2000, 6000}, {0, kRate}, {1, 2}}) {
+        Layers().SetDisplayRange(range.first, range.second);
+        const uint32_t first = Layers().m_nFirstSample, width = Layers().m_nShownWidth;
+        for (int i = 0; i < 20 && m_page->LabelText("IDC_147") != seconds(first); ++i) {
+            QApplication::processEvents();
+            QThread::msleep(30);
+        }
+        whole("IDC_147", seconds(first));
+        whole("IDC_148", seconds(width));
+        whole("IDC_149", seconds(uint64_t(first) + width));
     }
 }

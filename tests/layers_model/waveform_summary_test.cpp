@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "app/waveform_summary.h"
 #include "layers/audio_buffer_layers.h"
@@ -39,9 +40,11 @@ WAVEMINMAX BruteForce(const PCMVIEW& view, uint32_t channel, uint32_t begin, uin
 TEST(WaveformSummary, EveryRangeAgreesWithBruteForce)
 {
     const uint32_t frames = 100003; // not a multiple of any block size
-    for (uint32_t channels : {1u, 2u}) {
+    // 16-bit and 8-bit samples, mono and stereo (the 8-bit view reads the first half of the noise).
+    for (auto [channels, bytesPerSample] : {std::pair<uint32_t, uint32_t>{1, 2}, {2, 2}, {1, 1}, {2, 1}}) {
+        SCOPED_TRACE(::testing::Message() << channels << " channels, " << bytesPerSample << " bytes a sample");
         const std::vector<uint8_t> bytes = NoiseWithClicks(frames, channels, 7 + channels);
-        const PCMVIEW view{bytes.data(), frames, channels, 2};
+        const PCMVIEW view{bytes.data(), frames, channels, bytesPerSample};
         CWaveformSummary summary;
         summary.Build(view, 1);
         std::mt19937 rng(11);

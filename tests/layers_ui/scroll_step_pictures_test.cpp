@@ -3,14 +3,20 @@
 // its strip image dropped, the upper pane after the View menu's Refresh (every column analysed and
 // drawn again). Both pictures of a pane come from the same widget, so fonts do not matter.
 #include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
 
+#include "app/ui/page_index.h"
 #include "layers/segment_rules.h"
 #include "tests/common/frame_fixture.h"
 
@@ -126,6 +132,80 @@ TEST_F(ScrollStepPictures, EachStepOfADragShowsWhatAFreshPaintShows)
         EXPECT_EQ(Shown(Layers()), lower) << "the refresh changed the lower pane";
     }
     Send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// Every other way the shown range or the pane's picture changes — the wheel, Ctrl+wheel and the Up key
+// (zoom), a step of the layer rows' bar, a resize of the window, and the same again in the
+// right-to-left mode of the Align page — leaves on screen what a fresh paint of the pane shows,
+// around and under its bars and buttons too.
+TEST_F(ScrollStepPictures, EveryRangeChangeShowsWhatAFreshPaintShows)
+{
+    auto settle = [] {
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+    };
+    auto wheel = [this](int delta, Qt::KeyboardModifiers modifiers) {
+        const QPointF at = QRectF(Layers().m_geometry.Strip()).center();
+        QWheelEvent e(at, Layers().mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&Layers(), &e);
+    };
+    auto key = [this](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(&Layers(), &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier);
+        QApplication::sendEvent(&Layers(), &release);
+    };
+    QScrollBar* layerBar = Layers().findChild<QScrollBar*>(QStringLiteral("IDC_%1").arg(CWaveView::IDC_LAYERBAR));
+    ASSERT_NE(layerBar, nullptr);
+    auto check = [&](const char* what) {
+        settle();
+        const QImage shown = Shown(Layers());
+        Layers().InvalidateBackingImage();
+        const QImage fresh = Layers().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(shown == fresh) << what << ": the pane differs from a fresh paint";
+    };
+    // Each action must change what the pane shows: its range, its rows or its size.
+    auto state = [&] {
+        return std::make_tuple(Layers().m_nFirstSample, Layers().m_nShownWidth, layerBar->value(), Layers().size());
+    };
+    auto act = [&](const char* what, const std::function<void()>& action) {
+        const auto before = state();
+        action();
+        settle();
+        EXPECT_NE(state(), before) << what << " changed nothing";
+        check(what);
+    };
+    auto run = [&] {
+        act("wheel scroll", [&] { wheel(120, Qt::NoModifier); });
+        act("second wheel scroll", [&] { wheel(120, Qt::NoModifier); });
+        act("Ctrl+wheel zoom in", [&] { wheel(120, Qt::ControlModifier); });
+        act("Down key zoom out", [&] { key(Qt::Key_Down); });
+        act("Right key", [&] { key(Qt::Key_Right); });
+        act("layer rows one down", [&] { layerBar->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
+        act("scroll after the layer rows moved", [&] { wheel(120, Qt::NoModifier); });
+        act("layer rows back", [&] { layerBar->triggerAction(QAbstractSlider::SliderSingleStepSub); });
+        act("a narrower window", [&] { m_frame->resize(m_frame->size() - QSize(90, 40)); });
+        act("scroll in the narrower window", [&] { wheel(120, Qt::NoModifier); });
+        act("the window back", [&] { m_frame->resize(m_frame->size() + QSize(90, 40)); });
+        act("Home key", [&] { key(Qt::Key_Home); });
+    };
+    {
+        SCOPED_TRACE("left to right");
+        run();
+    }
+    ASSERT_TRUE(m_frame->SetActivePage(PAGE_ALIGN));
+    settle();
+    auto* rtl = m_frame->findChild<QCheckBox*>(QStringLiteral("IDC_1495"));
+    ASSERT_NE(rtl, nullptr);
+    rtl->click();
+    settle();
+    ASSERT_NE(View().m_bRightToLeft, 0) << "the Align page's box did not turn right to left on";
+    check("right to left turned on");
+    {
+        SCOPED_TRACE("right to left");
+        run();
+    }
 }
 
 } // namespace
