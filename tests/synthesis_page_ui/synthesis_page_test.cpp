@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSlider>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -259,6 +260,73 @@ TEST_F(SynthesisPageTest, MouseDragsSplitsAndMerges)
     ASSERT_EQ(Segs().size(), 2u);
     EXPECT_EQ(Segs()[1].EndSampleIndex, b);
     EXPECT_EQ(Segs()[1].EndValue, vb);
+}
+
+// In Edit mode, with "||||->X" cleared so that the marks are hit, a press on a synthesis mark takes
+// it: the time segments made for the marks go, the mark follows the pointer while the button is
+// held, and the release shows the Time curve again. The press starts no selection.
+TEST_F(SynthesisPageTest, EditModePressOnAMarkDragsItAndShowsTheTimeCurve)
+{
+    Enter();
+    auto* boundaries = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1358"));
+    ASSERT_NE(boundaries, nullptr);
+    if (boundaries->isChecked())
+        boundaries->click();
+    ASSERT_FALSE(boundaries->isChecked());
+    Doc().m_audio.SegmentationMarks = {Mark(11025)};
+    // A time segment drawn with the keys; N leaves the page in Edit mode.
+    m_page->SelectType(SEGMENT_TIME_ABS);
+    Move(At(30000, 200));
+    Key(Qt::Key_B);
+    Key(Qt::Key_N);
+    ASSERT_EQ(Segs().size(), 1u);
+    ASSERT_EQ(m_page->m_nEditMode, 2);
+    Doc().SetModifiedFlag(FALSE);
+    // The Time curve was switched off meanwhile (the display settings' Time "On").
+    View().TimeOn = 0;
+    Paint();
+
+    const QPoint mark = At(11025, 120);
+    const QPoint to = At(17640, 120);
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, mark, Qt::LeftButton);
+    EXPECT_TRUE(Segs().empty()) << "the time segments were made for the marks as they were";
+    EXPECT_TRUE(Doc().IsModified());
+    Mouse(QEvent::MouseMove, Qt::NoButton, (mark + to) / 2, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, Qt::NoButton, to, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, to, Qt::NoButton);
+    Paint();
+    ASSERT_EQ(Doc().m_audio.SegmentationMarks.size(), 1u);
+    const uint32_t perPixel = uint32_t(2 * kRate / std::max(View().Geometry().CurveWidth, 1)) + 1;
+    EXPECT_NEAR(double(Doc().m_audio.SegmentationMarks[0].position), 17640.0, double(perPixel));
+    EXPECT_EQ(View().TimeOn, 1);
+    EXPECT_EQ(View().DraggedMark, -1);
+    EXPECT_FALSE(View().HasPaneSelection()) << "the press on the mark starts no selection";
+}
+
+// In Create mode a press in the curve area offers "&Begin" at the press point moved by (5, 5).
+TEST_F(SynthesisPageTest, CreateMenuOpensBesideThePress)
+{
+    Enter();
+    auto* create = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1341"));
+    ASSERT_NE(create, nullptr);
+    create->click();
+    ASSERT_EQ(m_page->m_nEditMode, 1);
+    const QPoint p(View().Geometry().LeftMargin + 30, 40);
+    QPoint shown(-1, -1);
+    QString first;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shown = menu->pos();
+            if (!menu->actions().isEmpty())
+                first = menu->actions().first()->text();
+            menu->close();
+        }
+    });
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, p, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, p, Qt::NoButton);
+    EXPECT_EQ(first, QStringLiteral("&Begin \tB"));
+    EXPECT_EQ(shown, View().mapToGlobal(p + QPoint(5, 5)));
+    EXPECT_TRUE(Segs().empty());
 }
 
 TEST_F(SynthesisPageTest, AutoGenerationPerCheck)
