@@ -1551,3 +1551,44 @@ TEST_F(SynthesisPageTest, PlayOriginalPlaysTheBlockChosenOnThePlayPage)
     EXPECT_EQ(PlayedFrames(played), qint64(e - b));
     EXPECT_TRUE(m_frame->m_macroText.contains(QStringLiteral("BlockPlay"))) << m_frame->m_macroText.toStdString();
 }
+
+// "Play original sound" (1344) pressed while the resynthesis of the selection plays: the devices
+// close and the selection is heard again as recorded, whole and at its own Fo.
+TEST_F(SynthesisPageTest, PlayOriginalDuringTheResynthesisPlaysTheRecording)
+{
+    std::vector<int16_t> voice = testkit::HarmonicComplex(150.0, 2.0, kRate);
+    OpenGeneratedWave(QStringLiteral("voice150.wav"), voice, kRate);
+    Layers().SetDisplayRange(0, 2 * kRate);
+    Enter();
+    auto* range = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1361"));
+    ASSERT_NE(range, nullptr);
+    Drag(At(uint32_t(0.2 * kRate), 420), At(uint32_t(1.8 * kRate), 420));
+    QApplication::processEvents();
+    int b = 0, e = 0;
+    ASSERT_TRUE(View().GetSelectionSamples(b, e));
+    const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+    const QString original = QDir(m_dir).filePath(QStringLiteral("original.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1359"))->setValue(300);
+    range->setValue(0);
+    bool pressed = false, wasPlaying = false;
+    QTimer::singleShot(300, [&] {
+        wasPlaying = CDocumentPlayback::Playing() != nullptr;
+        // What follows the press is heard from the next device opened.
+        qv::SelectOutputDevice(QStringLiteral("file:") + original);
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_1344"))->click();
+        pressed = true;
+    });
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+    QElapsedTimer wait;
+    wait.start();
+    while ((!pressed || CDocumentPlayback::Playing()) && wait.elapsed() < 8000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::processEvents();
+    qv::SelectOutputDevice(QString());
+    EXPECT_TRUE(wasPlaying);
+    EXPECT_TRUE(pressed);
+    EXPECT_NEAR(PlayedFrames(original), e - b, 0.02 * kRate);
+    EXPECT_NEAR(PlayedFZero(original, kRate), 150.0, 5.0);
+    EXPECT_NEAR(PlayedFZero(played, kRate), 300.0, 15.0) << "the resynthesis played first";
+}
