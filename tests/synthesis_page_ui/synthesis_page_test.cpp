@@ -1592,3 +1592,28 @@ TEST_F(SynthesisPageTest, PlayOriginalDuringTheResynthesisPlaysTheRecording)
     EXPECT_NEAR(PlayedFZero(original, kRate), 150.0, 5.0);
     EXPECT_NEAR(PlayedFZero(played, kRate), 300.0, 15.0) << "the resynthesis played first";
 }
+
+// "Save synthesized speech" (1345) cancelled at its file dialog: no file is written, the document is
+// not marked changed, and the parameter segments and synthesis marks stay as they were, on the page.
+TEST_F(SynthesisPageTest, SaveSynthesizedSpeechCancelledChangesNothing)
+{
+    SetResynthesisService(&EngineResynthesisService());
+    Enter();
+    m_page->SelectType(SEGMENT_FZERO);
+    DrawGroup(At(4410, 150), At(11025, 250), At(22050, 150));
+    Doc().m_audio.SegmentationMarks = {Mark(8000), Mark(16000)};
+    const std::vector<SEGMENTITEM> segments = Segs();
+    const std::vector<SEGMENTATION> marks = Doc().m_audio.SegmentationMarks;
+    Doc().SetModifiedFlag(FALSE);
+    m_chosen.clear();
+    AnswerFileDialogsWithChosen();
+    const QStringList before = QDir(m_dir).entryList(QDir::Files);
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1345"))->click();
+    QApplication::processEvents();
+    ASSERT_EQ(m_requests.size(), 1u) << "the save asked for a file";
+    EXPECT_EQ(QDir(m_dir).entryList(QDir::Files), before);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_SYNTHE);
+    EXPECT_EQ(Segs().size(), segments.size());
+    EXPECT_EQ(Doc().m_audio.SegmentationMarks, marks);
+}
