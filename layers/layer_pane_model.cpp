@@ -397,8 +397,18 @@ bool CLayerPaneModel::ZoomModel(int code, int trackPos)
     }
     width = std::clamp<int64_t>(width, std::min(minWidth, n), n);
     const int64_t u = SamplingStep();
-    if (width >= u)
-        width = width / u * u;
+    if (width >= u) {
+        const int64_t rounded = width / u * u;
+        // A line or page down shorter than the sampling step would be taken back by the rounding
+        // and the bar would never widen: it widens to the next multiple of the step instead, within
+        // the bar's maximum and the sound.
+        const int64_t next = (oldWidth / u + 1) * u;
+        if ((code == SB_LINEDOWN || code == SB_PAGEDOWN) && width > oldWidth && rounded <= oldWidth &&
+            next <= std::min<int64_t>(std::max(maxWidth, oldWidth), n))
+            width = next;
+        else
+            width = rounded;
+    }
     const int64_t t = m_nFirstSample;
     int64_t first;
     if (t <= 1000)

@@ -88,6 +88,8 @@ public:
     virtual void PlayDocumentRange(CQuavelonDoc* doc, uint32_t start, uint32_t end) = 0;
     // Stops a document's playback or recording and closes its sound devices.
     virtual void CloseDocumentDevices(CQuavelonDoc* doc) {}
+    // True while a playback loop runs (it may have been told to stop and not returned yet).
+    virtual bool PlaybackRunning() const { return false; }
     // The slow-playback speed in percent.
     virtual int Speed() const { return 100; }
     // Plays the selection at the slow speed (the Slow command).

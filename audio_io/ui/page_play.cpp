@@ -453,6 +453,11 @@ void CPagePlay::CloseDocumentDevices(CQuavelonDoc* doc)
         playback->Engine().CloseWaveDevices();
 }
 
+bool CPagePlay::PlaybackRunning() const
+{
+    return CDocumentPlayback::Playing() != nullptr;
+}
+
 void CPagePlay::DisableSlowControls()
 {
     m_bSlowControlsEnabled = false;

@@ -32,6 +32,7 @@ public:
     void DisableSlowControls() override;
     void PlayDocumentRange(CQuavelonDoc* doc, uint32_t start, uint32_t end) override;
     void CloseDocumentDevices(CQuavelonDoc* doc) override;
+    bool PlaybackRunning() const override;
     bool SlowControlsEnabled() const { return m_bSlowControlsEnabled; }
     // Lays out the block list (1456) and the controls below it for a page height.
     void LayoutControls(int height);

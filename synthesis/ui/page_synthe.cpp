@@ -19,6 +19,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/ui/active_panes.h"
@@ -1122,7 +1124,27 @@ void CPageSynthe::OnPlayOriginal()
         return;
     if (doc)
         play->CloseDocumentDevices(doc);
-    play->PlayCommand();
+    if (!play->PlaybackRunning()) {
+        play->PlayCommand();
+        return;
+    }
+    // A playback under way (the resynthesis the page started) stops at its next block; the Play
+    // command, which a running loop would refuse, runs once that loop has returned.
+    auto* wait = new QTimer(this);
+    wait->setInterval(10);
+    auto* elapsed = new QElapsedTimer;
+    elapsed->start();
+    connect(wait, &QTimer::timeout, this, [wait, elapsed] {
+        IPlayPageLink* link = PlayPageLink();
+        if (link && link->PlaybackRunning() && elapsed->elapsed() < 5000)
+            return;
+        wait->stop();
+        wait->deleteLater();
+        delete elapsed;
+        if (link && !link->PlaybackRunning())
+            link->PlayCommand();
+    });
+    wait->start();
 }
 
 void CPageSynthe::OnSaveSynthesizedSpeech()

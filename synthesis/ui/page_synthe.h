@@ -209,6 +209,9 @@ public:
     void StepFormantBandwidth(int step);
     void StepFormantIntensity(int step);
     void ShowSegmentValues(int column);
+    // The end of a synthesis drag in the analysis pane: kind 4 removes the time segments (list
+    // refilled, pane refreshed, document modified); kinds 0 and 2 let the drag indices go.
+    void EndSynthesisDrag(CQuavelonView& view, int kind);
 
     // Automatic generation (page_synthe_auto.cpp).
     void AutoGenerate();
@@ -320,6 +323,8 @@ private:
     bool m_bTabArmed = false;
     // The left button went up with Shift held (the selection it ends is not played).
     bool m_bReleaseWithShift = false;
+    // The synthesis mark taken by a press in Edit mode and dragged while the button is held; -1 none.
+    int m_nMarkDrag = -1;
     // The pointer over the pane (client point) at its last move or press.
     QPoint m_pointerPos;
 

@@ -11,6 +11,7 @@
 #include "app/ui/colour_list_ctrl.h"
 #include "app/ui/link_registry.h"
 #include "app/ui/links/align_link.h"
+#include "app/ui/links/annotation_link.h"
 #include "app/ui/links/marker_link.h"
 #include "app/ui/pane_hooks.h"
 #include "app/ui/pane_paint_context.h"
@@ -350,8 +351,13 @@ bool CPageSynthe::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseEvent
     // The press shows the time under the pointer and, inside the curve area, the column's values.
     ShowCursorTime(view.m_nCursorSample);
     const int column = PointerColumn(view, pos.x());
-    if (pos.x() < view.LeftMargin() + view.Geometry().CurveWidth)
+    if (pos.x() < view.LeftMargin() + view.Geometry().CurveWidth) {
         ShowSegmentValues(column);
+        const auto& columns = view.ScreenColumns();
+        if (IAnnotationPageLink* annotation = Link<IAnnotationPageLink>();
+            annotation && column >= 0 && size_t(column) < columns.size())
+            annotation->OnDisplayColumnClick(columns[size_t(column)]);
+    }
     if (m_nEditMode == 1) {
         QMenu menu(&view);
         QAction* begin = nullptr;
@@ -363,7 +369,7 @@ bool CPageSynthe::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseEvent
             cont = menu.addAction(QStringLiteral("&Continue\tB"));
             end = menu.addAction(QStringLiteral("E&nd \tN"));
         }
-        QAction* chosen = menu.exec(event.globalPos);
+        QAction* chosen = menu.exec(view.mapToGlobal(pos + QPoint(5, 5)));
         if (chosen && (chosen == begin || chosen == cont))
             view.OnCreationCommand(ID_SEGMENT_BEGIN, 0);
         else if (chosen && chosen == end)
@@ -386,6 +392,15 @@ bool CPageSynthe::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseEvent
         BeginSegmentDrag(hit.first, hit.second, hit.kind == SEGMENT_HIT_DURATION && m_bTabArmed);
         m_bTabArmed = false;
         return true;
+    case SEGMENT_HIT_MARK:
+        // A synthesis mark is taken: the time segments made for the marks as they are go, no
+        // segment drag is left pending, and the Time curve is drawn again. The mark follows the
+        // pointer while the button is held.
+        EndSynthesisDrag(view, 4);
+        EndSynthesisDrag(view, 0);
+        m_nMarkDrag = hit.first;
+        view.update();
+        return true;
     case SEGMENT_HIT_BODY:
         SplitSegmentAtCursor(hit.first);
         if (hit.first + 1 < int(m_synthesisSegments.segments.size()) &&
@@ -401,8 +416,46 @@ bool CPageSynthe::OnAnalysisMousePress(CQuavelonView& view, const PaneMouseEvent
     }
 }
 
+void CPageSynthe::EndSynthesisDrag(CQuavelonView& view, int kind)
+{
+    if (kind == 4) {
+        if (DeleteTimeSegments()) {
+            FillSegmentList();
+            view.update();
+            MarkModified();
+        }
+        return;
+    }
+    if (kind == 0 || kind == 2) {
+        // No segment drag goes on past a press: the drag indices are only let go (a group left at
+        // a stale index is not deleted).
+        view.m_nDragIndex[0] = view.m_nDragIndex[1] = -1;
+    }
+}
+
 bool CPageSynthe::OnAnalysisMouseMove(CQuavelonView& view, const PaneMouseEvent& event)
 {
+    if (m_nMarkDrag >= 0 && (event.buttons & Qt::LeftButton)) {
+        // The mark taken in Edit mode moves to the sample under the pointer, as long as the pane
+        // holds no selection of some width.
+        m_pointerPos = event.pos;
+        view.m_nCursorSample = view.PixelToSample(event.pos.x());
+        CQuavelonDoc* doc = Doc();
+        if (doc && !view.HasPaneSelection() && size_t(m_nMarkDrag) < doc->m_audio.SegmentationMarks.size()) {
+            const SEGMENTATION moved = doc->m_audio.SegmentationMarks[size_t(m_nMarkDrag)];
+            view.MoveMarkToCursor(m_nMarkDrag);
+            // The marks are kept in time order: the index follows the mark.
+            const auto& marks = doc->m_audio.SegmentationMarks;
+            for (size_t i = 0; i < marks.size(); ++i)
+                if (uint32_t(marks[i].position) == view.m_nCursorSample && marks[i].layer == moved.layer &&
+                    marks[i].start == moved.start && marks[i].end == moved.end) {
+                    m_nMarkDrag = int(i);
+                    break;
+                }
+        }
+        ShowCursorTime(view.m_nCursorSample);
+        return true;
+    }
     if (!m_nDrag || !(event.buttons & Qt::LeftButton))
         return false;
     m_pointerPos = event.pos;
@@ -422,6 +475,17 @@ bool CPageSynthe::OnAnalysisMouseRelease(CQuavelonView& view, const PaneMouseEve
         FinishSegmentDrag();
         view.m_nDragIndex[0] = view.m_nDragIndex[1] = -1;
         return true;
+    }
+    if (event.button == Qt::LeftButton && m_nMarkDrag >= 0) {
+        // The mark is let go with the Time curve shown; the pane then ends the selection and
+        // plays it as after any release.
+        m_nMarkDrag = -1;
+        view.DraggedMark = -1;
+        view.m_nDragIndex[0] = view.m_nDragIndex[1] = -1;
+        view.TimeOn = 1;
+        m_bReleaseWithShift = false;
+        view.update();
+        return false;
     }
     if (event.button == Qt::LeftButton)
         m_bReleaseWithShift = event.shift();

@@ -971,8 +971,9 @@ TEST_F(PlayPageBlocksTest, CommandBoxLPlaysTheShownRange)
                                       reinterpret_cast<const uint16_t*>(bytes.constData()) + (e - b));
     EXPECT_EQ(heard, SoundWords(b, e));
 
-    // "P" steps the lower pane's zoom bar one line up: fewer samples shown; "M" one line down, never
-    // fewer (the pane rounds the width to its sampling step, which can take a line back).
+    // "P" steps the lower pane's zoom bar one line up: fewer samples shown; "M" one line down: more
+    // samples shown, also where a line (here about 50 samples) is shorter than the pane's sampling
+    // step (20 ms, 160 samples at 8 kHz) to which the width is rounded.
     const auto type = [box](int key, const QString& text) {
         QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(box, &down);
@@ -985,7 +986,10 @@ TEST_F(PlayPageBlocksTest, CommandBoxLPlaysTheShownRange)
     const uint32_t zoomedIn = Layers().m_nShownWidth;
     EXPECT_LT(zoomedIn, shown);
     type(Qt::Key_M, QStringLiteral("M"));
-    EXPECT_GE(Layers().m_nShownWidth, zoomedIn);
+    EXPECT_GT(Layers().m_nShownWidth, zoomedIn);
+    const uint32_t zoomedOut = Layers().m_nShownWidth;
+    type(Qt::Key_M, QStringLiteral("M"));
+    EXPECT_GT(Layers().m_nShownWidth, zoomedOut);
 }
 
 // A Paste the sound buffer refuses (no selection in the analysis window; a block of another sampling

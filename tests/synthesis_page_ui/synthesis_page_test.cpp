@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSlider>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -259,6 +260,73 @@ TEST_F(SynthesisPageTest, MouseDragsSplitsAndMerges)
     ASSERT_EQ(Segs().size(), 2u);
     EXPECT_EQ(Segs()[1].EndSampleIndex, b);
     EXPECT_EQ(Segs()[1].EndValue, vb);
+}
+
+// In Edit mode, with "||||->X" cleared so that the marks are hit, a press on a synthesis mark takes
+// it: the time segments made for the marks go, the mark follows the pointer while the button is
+// held, and the release shows the Time curve again. The press starts no selection.
+TEST_F(SynthesisPageTest, EditModePressOnAMarkDragsItAndShowsTheTimeCurve)
+{
+    Enter();
+    auto* boundaries = m_page->findChild<QCheckBox*>(QStringLiteral("IDC_1358"));
+    ASSERT_NE(boundaries, nullptr);
+    if (boundaries->isChecked())
+        boundaries->click();
+    ASSERT_FALSE(boundaries->isChecked());
+    Doc().m_audio.SegmentationMarks = {Mark(11025)};
+    // A time segment drawn with the keys; N leaves the page in Edit mode.
+    m_page->SelectType(SEGMENT_TIME_ABS);
+    Move(At(30000, 200));
+    Key(Qt::Key_B);
+    Key(Qt::Key_N);
+    ASSERT_EQ(Segs().size(), 1u);
+    ASSERT_EQ(m_page->m_nEditMode, 2);
+    Doc().SetModifiedFlag(FALSE);
+    // The Time curve was switched off meanwhile (the display settings' Time "On").
+    View().TimeOn = 0;
+    Paint();
+
+    const QPoint mark = At(11025, 120);
+    const QPoint to = At(17640, 120);
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, mark, Qt::LeftButton);
+    EXPECT_TRUE(Segs().empty()) << "the time segments were made for the marks as they were";
+    EXPECT_TRUE(Doc().IsModified());
+    Mouse(QEvent::MouseMove, Qt::NoButton, (mark + to) / 2, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, Qt::NoButton, to, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, to, Qt::NoButton);
+    Paint();
+    ASSERT_EQ(Doc().m_audio.SegmentationMarks.size(), 1u);
+    const uint32_t perPixel = uint32_t(2 * kRate / std::max(View().Geometry().CurveWidth, 1)) + 1;
+    EXPECT_NEAR(double(Doc().m_audio.SegmentationMarks[0].position), 17640.0, double(perPixel));
+    EXPECT_EQ(View().TimeOn, 1);
+    EXPECT_EQ(View().DraggedMark, -1);
+    EXPECT_FALSE(View().HasPaneSelection()) << "the press on the mark starts no selection";
+}
+
+// In Create mode a press in the curve area offers "&Begin" at the press point moved by (5, 5).
+TEST_F(SynthesisPageTest, CreateMenuOpensBesideThePress)
+{
+    Enter();
+    auto* create = m_page->findChild<QAbstractButton*>(QStringLiteral("IDC_1341"));
+    ASSERT_NE(create, nullptr);
+    create->click();
+    ASSERT_EQ(m_page->m_nEditMode, 1);
+    const QPoint p(View().Geometry().LeftMargin + 30, 40);
+    QPoint shown(-1, -1);
+    QString first;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shown = menu->pos();
+            if (!menu->actions().isEmpty())
+                first = menu->actions().first()->text();
+            menu->close();
+        }
+    });
+    Mouse(QEvent::MouseButtonPress, Qt::LeftButton, p, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, p, Qt::NoButton);
+    EXPECT_EQ(first, QStringLiteral("&Begin \tB"));
+    EXPECT_EQ(shown, View().mapToGlobal(p + QPoint(5, 5)));
+    EXPECT_TRUE(Segs().empty());
 }
 
 TEST_F(SynthesisPageTest, AutoGenerationPerCheck)
@@ -1482,4 +1550,70 @@ TEST_F(SynthesisPageTest, PlayOriginalPlaysTheBlockChosenOnThePlayPage)
     m_frame->OnStopMacroRecording();
     EXPECT_EQ(PlayedFrames(played), qint64(e - b));
     EXPECT_TRUE(m_frame->m_macroText.contains(QStringLiteral("BlockPlay"))) << m_frame->m_macroText.toStdString();
+}
+
+// "Play original sound" (1344) pressed while the resynthesis of the selection plays: the devices
+// close and the selection is heard again as recorded, whole and at its own Fo.
+TEST_F(SynthesisPageTest, PlayOriginalDuringTheResynthesisPlaysTheRecording)
+{
+    std::vector<int16_t> voice = testkit::HarmonicComplex(150.0, 2.0, kRate);
+    OpenGeneratedWave(QStringLiteral("voice150.wav"), voice, kRate);
+    Layers().SetDisplayRange(0, 2 * kRate);
+    Enter();
+    auto* range = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1361"));
+    ASSERT_NE(range, nullptr);
+    Drag(At(uint32_t(0.2 * kRate), 420), At(uint32_t(1.8 * kRate), 420));
+    QApplication::processEvents();
+    int b = 0, e = 0;
+    ASSERT_TRUE(View().GetSelectionSamples(b, e));
+    const QString played = QDir(m_dir).filePath(QStringLiteral("played.wav"));
+    const QString original = QDir(m_dir).filePath(QStringLiteral("original.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1359"))->setValue(300);
+    range->setValue(0);
+    bool pressed = false, wasPlaying = false;
+    QTimer::singleShot(300, [&] {
+        wasPlaying = CDocumentPlayback::Playing() != nullptr;
+        // What follows the press is heard from the next device opened.
+        qv::SelectOutputDevice(QStringLiteral("file:") + original);
+        m_page->findChild<QPushButton*>(QStringLiteral("IDC_1344"))->click();
+        pressed = true;
+    });
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1340"))->click();
+    QElapsedTimer wait;
+    wait.start();
+    while ((!pressed || CDocumentPlayback::Playing()) && wait.elapsed() < 8000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QApplication::processEvents();
+    qv::SelectOutputDevice(QString());
+    EXPECT_TRUE(wasPlaying);
+    EXPECT_TRUE(pressed);
+    EXPECT_NEAR(PlayedFrames(original), e - b, 0.02 * kRate);
+    EXPECT_NEAR(PlayedFZero(original, kRate), 150.0, 5.0);
+    EXPECT_NEAR(PlayedFZero(played, kRate), 300.0, 15.0) << "the resynthesis played first";
+}
+
+// "Save synthesized speech" (1345) cancelled at its file dialog: no file is written, the document is
+// not marked changed, and the parameter segments and synthesis marks stay as they were, on the page.
+TEST_F(SynthesisPageTest, SaveSynthesizedSpeechCancelledChangesNothing)
+{
+    SetResynthesisService(&EngineResynthesisService());
+    Enter();
+    m_page->SelectType(SEGMENT_FZERO);
+    DrawGroup(At(4410, 150), At(11025, 250), At(22050, 150));
+    Doc().m_audio.SegmentationMarks = {Mark(8000), Mark(16000)};
+    const std::vector<SEGMENTITEM> segments = Segs();
+    const std::vector<SEGMENTATION> marks = Doc().m_audio.SegmentationMarks;
+    Doc().SetModifiedFlag(FALSE);
+    m_chosen.clear();
+    AnswerFileDialogsWithChosen();
+    const QStringList before = QDir(m_dir).entryList(QDir::Files);
+    m_page->findChild<QPushButton*>(QStringLiteral("IDC_1345"))->click();
+    QApplication::processEvents();
+    ASSERT_EQ(m_requests.size(), 1u) << "the save asked for a file";
+    EXPECT_EQ(QDir(m_dir).entryList(QDir::Files), before);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(m_frame->GetActivePageIndex(), PAGE_SYNTHE);
+    EXPECT_EQ(Segs().size(), segments.size());
+    EXPECT_EQ(Doc().m_audio.SegmentationMarks, marks);
 }

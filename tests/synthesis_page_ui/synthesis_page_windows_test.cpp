@@ -551,3 +551,67 @@ TEST_F(SynthesisWindowsTest, AverageFoIsTheMeanFoOfTheVoiceInFront)
         EXPECT_EQ(recorder.played.fzeroCentre, field->value());
     }
 }
+
+// Bringing a window to the front is enough for "Aver. F0" (1359) to show the mean Fo of its voice:
+// the user does not have to make its pane repaint. A window whose sound has no voiced column (a
+// silence) leaves the centre of the window that showed a voice, within the field's limits.
+TEST_F(SynthesisWindowsTest, AverageFoFollowsTheWindowBroughtToTheFront)
+{
+    const std::vector<testkit::Formant> formants{{700.0, 80.0}, {1200.0, 90.0}, {2600.0, 120.0}};
+    const QString high = QDir(m_dir).filePath(QStringLiteral("vowel220.wav"));
+    const QString low = QDir(m_dir).filePath(QStringLiteral("vowel120.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(high.toStdString(), testkit::Vowel(220.0, formants, 1.5, 22050), 22050));
+    ASSERT_TRUE(testkit::WriteWave16(low.toStdString(), testkit::Vowel(120.0, formants, 1.5, 16000), 16000));
+    Activate(m_first);
+    OpenByMenu(high);
+    Activate(m_second);
+    OpenByMenu(low);
+    TileWindows();
+    Activate(m_first);
+    Enter();
+    auto* field = m_page->findChild<QSpinBox*>(QStringLiteral("IDC_1359"));
+    ASSERT_NE(field, nullptr);
+    for (const auto& [frame, hz] : {std::pair{m_first, 220}, std::pair{m_second, 120}, std::pair{m_first, 220}}) {
+        SCOPED_TRACE(hz);
+        Activate(frame);
+        Settle();
+        EXPECT_NEAR(field->value(), hz, 6);
+    }
+    // Odd input in the second window: 8 kHz, 96 kHz and a stereo sound (the first channel's Fo).
+    struct Odd {
+        const char* name;
+        int rate;
+        double fo;
+        int channels;
+    };
+    for (const Odd c : {Odd{"odd8k.wav", 8000, 150.0, 1}, Odd{"odd96k.wav", 96000, 240.0, 1},
+                        Odd{"oddstereo.wav", 22050, 170.0, 2}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int16_t> mono = testkit::Vowel(c.fo, formants, 1.5, c.rate);
+        std::vector<int16_t> samples;
+        for (const int16_t v : mono)
+            for (int ch = 0; ch < c.channels; ++ch)
+                samples.push_back(v);
+        const QString path = QDir(m_dir).filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(testkit::WriteWave16(path.toStdString(), samples, c.rate, c.channels));
+        Activate(m_second);
+        OpenByMenu(path);
+        Settle();
+        EXPECT_NEAR(field->value(), c.fo, 8);
+        Activate(m_first);
+        Settle();
+        EXPECT_NEAR(field->value(), 220, 6);
+    }
+    // A silence in the second window: no column is voiced, the field keeps a value within its limits
+    // and the voice of the first window gives it back its own mean.
+    const QString silent = QDir(m_dir).filePath(QStringLiteral("silence.wav"));
+    ASSERT_TRUE(testkit::WriteWave16(silent.toStdString(), std::vector<int16_t>(8000 * 2, 0), 8000));
+    Activate(m_second);
+    OpenByMenu(silent);
+    Settle();
+    EXPECT_GE(field->value(), 70);
+    EXPECT_LE(field->value(), 500);
+    Activate(m_first);
+    Settle();
+    EXPECT_NEAR(field->value(), 220, 6);
+}

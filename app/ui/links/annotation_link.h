@@ -9,10 +9,14 @@
 class CQuavelonDoc;
 class CQuavelonView;
 class QPainter;
+struct SCREENCOLUMN;
 
 class IAnnotationPageLink {
 public:
     virtual ~IAnnotationPageLink() = default;
+    // A press of the segment editing in a column of the analysis pane's curve area, given that
+    // column's record; the page takes no action on it.
+    virtual void OnDisplayColumnClick(const SCREENCOLUMN& column) {}
     // The contours go back to their undo copy.
     virtual void UndoPaneContours() = 0;
     // A contour made from the analysis pane's selection (Ctrl held: the page's Ctrl form); the number
