@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QToolButton>
 #include <QHash>
 #include <QKeyEvent>
 #include <QSpinBox>
@@ -293,4 +296,80 @@ TEST_F(ProfileRoundTrip, AnnotationPageControlsComeBackAfterARestart)
     EXPECT_TRUE(tobi->isChecked());
     EXPECT_EQ(language->currentText(), QStringLiteral("French"));
     EXPECT_EQ(annotation->m_nStructureLanguage, 3);
+}
+
+// Settings kept by controls of several pages, changed through those controls, are on their pages
+// again after the program was closed and started again: the Align page's fold groups, a Lens section,
+// the MIDI page's "Filtering" group, and the alignment's resolution and pause set on the Statistics
+// page (which the Text page shows too, and which no visit to the Text page refreshed before closing).
+TEST_F(ProfileRoundTrip, PageControlsComeBackAfterARestart)
+{
+    const auto start = [this] {
+        m_app = std::make_unique<CQuavelonApp>();
+        ASSERT_TRUE(m_app->InitInstance({QStringLiteral("/nosplash")}));
+    };
+    const auto on = [this](int page, const char* type, int id) -> QWidget* {
+        CMainFrame* frame = m_app->MainFrame();
+        frame->SetActivePage(page);
+        QApplication::processEvents();
+        QWidget* w = frame->GetPage(page)->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(id));
+        EXPECT_TRUE(w && w->inherits(type)) << type << " " << id;
+        return w && w->inherits(type) ? w : nullptr;
+    };
+    const auto spinOn = [&](int page, int id) { return qobject_cast<QSpinBox*>(on(page, "QSpinBox", id)); };
+
+    start();
+    // Align: "(Re)generate text" and "Show/Hide Text and Concordancer windows" unfolded.
+    auto* generate = qobject_cast<QPushButton*>(on(PAGE_ALIGN, "QPushButton", 2551));
+    auto* view = qobject_cast<QPushButton*>(on(PAGE_ALIGN, "QPushButton", 2563));
+    ASSERT_TRUE(generate && view);
+    ASSERT_FALSE(generate->isChecked());
+    ASSERT_FALSE(view->isChecked());
+    generate->click();
+    view->click();
+    // Lens: the FFT section (third fold button) folded.
+    auto* fft = qobject_cast<QToolButton*>(on(PAGE_LENS, "QToolButton", 2622));
+    ASSERT_NE(fft, nullptr);
+    ASSERT_EQ(fft->arrowType(), Qt::DownArrow);
+    fft->click();
+    ASSERT_EQ(fft->arrowType(), Qt::RightArrow);
+    // MIDI: "Filtering" opened.
+    auto* filtering = qobject_cast<QGroupBox*>(on(PAGE_MIDI, "QGroupBox", 2595));
+    ASSERT_NE(filtering, nullptr);
+    ASSERT_FALSE(filtering->isChecked());
+    filtering->setChecked(true);
+    // Statistics: resolution 25 ms and pause 300 ms, typed into their boxes.
+    QSpinBox* resolution = spinOn(PAGE_STATISTICS, 1268);
+    QSpinBox* pause = spinOn(PAGE_STATISTICS, 1270);
+    ASSERT_TRUE(resolution && pause);
+    ASSERT_NE(resolution->value(), 25);
+    ASSERT_NE(pause->value(), 300);
+    resolution->setValue(25);
+    pause->setValue(300);
+    ASSERT_TRUE(m_app->MainFrame()->close());
+    m_app.reset();
+
+    start();
+    generate = qobject_cast<QPushButton*>(on(PAGE_ALIGN, "QPushButton", 2551));
+    view = qobject_cast<QPushButton*>(on(PAGE_ALIGN, "QPushButton", 2563));
+    ASSERT_TRUE(generate && view);
+    EXPECT_TRUE(generate->isChecked());
+    EXPECT_TRUE(view->isChecked());
+    fft = qobject_cast<QToolButton*>(on(PAGE_LENS, "QToolButton", 2622));
+    ASSERT_NE(fft, nullptr);
+    EXPECT_EQ(fft->arrowType(), Qt::RightArrow);
+    filtering = qobject_cast<QGroupBox*>(on(PAGE_MIDI, "QGroupBox", 2595));
+    ASSERT_NE(filtering, nullptr);
+    EXPECT_TRUE(filtering->isChecked());
+    resolution = spinOn(PAGE_STATISTICS, 1268);
+    pause = spinOn(PAGE_STATISTICS, 1270);
+    ASSERT_TRUE(resolution && pause);
+    EXPECT_EQ(resolution->value(), 25);
+    EXPECT_EQ(pause->value(), 300);
+    // The Text page's boxes show the same two values.
+    QSpinBox* textResolution = spinOn(PAGE_TEXT, 2480);
+    QSpinBox* textPause = spinOn(PAGE_TEXT, 2481);
+    ASSERT_TRUE(textResolution && textPause);
+    EXPECT_EQ(textResolution->value(), 25);
+    EXPECT_EQ(textPause->value(), 300);
 }
