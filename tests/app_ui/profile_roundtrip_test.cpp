@@ -57,11 +57,7 @@ const QSet<QString> kWrittenOnly = {
     // Read at start, then switched off by the Synthesis page's store step, which runs when a window
     // opens.
     "Time/TimeOn",
-    // The contour names follow the label set (own or ToBI) that the Annotation page sets up; the
-    // Synthesis page starts from its default segment colours.
-    "Contour/Contour0Name", "Contour/Contour1Name", "Contour/Contour2Name", "Contour/Contour3Name",
-    "Contour/Contour4Name", "Contour/Contour5Name", "Contour/Contour6Name", "Contour/Contour7Name",
-    "Contour/Contour8Name", "Contour/Contour9Name", "Contour/Contour10Name", "Contour/Contour11Name",
+    // The Synthesis page starts from its default segment colours.
     "Contour/FZeroSegment", "Contour/FZeroRelSegment", "Contour/IntensitySegment", "Contour/TimeSegment",
     "Contour/TimeAbsSegment", "Contour/PauseSegment", "Contour/Formant1Segment", "Contour/Formant2Segment",
     "Contour/Formant3Segment", "Contour/Formant4Segment",
@@ -78,7 +74,12 @@ QHash<QString, QString>& StartValues()
 // Keys that opening a page changes by what the page does on entry or exit (the Fo and layer pages
 // set the second Fo curve and the number of layer rows shown), checked for presence only in the
 // session that opens every page.
-const QSet<QString> kSetByPages = {"FZero/FZero2On", "Screen/NbLayer", "Layer/NbLayer"};
+// Entering the Annotation page sets the contour names from its label set (own or ToBI).
+const QSet<QString> kSetByPages = {"FZero/FZero2On",        "Screen/NbLayer",        "Layer/NbLayer",
+                                   "Contour/Contour0Name",  "Contour/Contour1Name",  "Contour/Contour2Name",
+                                   "Contour/Contour3Name",  "Contour/Contour4Name",  "Contour/Contour5Name",
+                                   "Contour/Contour6Name",  "Contour/Contour7Name",  "Contour/Contour8Name",
+                                   "Contour/Contour9Name",  "Contour/Contour10Name", "Contour/Contour11Name"};
 
 // A value other than the one the program starts with, that the key's reader takes as it is (within
 // its control's range).
@@ -372,4 +373,34 @@ TEST_F(ProfileRoundTrip, PageControlsComeBackAfterARestart)
     ASSERT_TRUE(textResolution && textPause);
     EXPECT_EQ(textResolution->value(), 25);
     EXPECT_EQ(textPause->value(), 300);
+}
+
+// The contour names kept in the profile (their first 4 characters) are the types' names while the
+// Annotation page has not been entered, and are written again at exit; entering the page sets the
+// names of its label set.
+TEST_F(ProfileRoundTrip, ContourNamesReadAtStartStandUntilTheAnnotationPageIsEntered)
+{
+    qv::Profile::WriteString(QStringLiteral("Contour"), QStringLiteral("Contour3Name"), QStringLiteral("Qx3"));
+    qv::Profile::WriteString(QStringLiteral("Contour"), QStringLiteral("Contour4Name"), QStringLiteral("Abcdef"));
+    qv::Profile::Sync();
+    m_app = std::make_unique<CQuavelonApp>();
+    ASSERT_TRUE(m_app->InitInstance({QStringLiteral("/nosplash")}));
+    auto* annotation = m_app->MainFrame()->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
+    ASSERT_NE(annotation, nullptr);
+    EXPECT_EQ(annotation->m_contourTypes.ContourName[3], QStringLiteral("Qx3"));
+    EXPECT_EQ(annotation->m_contourTypes.ContourName[4], QStringLiteral("Abcd"));
+    ASSERT_TRUE(m_app->MainFrame()->close());
+    m_app.reset();
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Contour"), QStringLiteral("Contour3Name")), QStringLiteral("Qx3"));
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Contour"), QStringLiteral("Contour4Name")), QStringLiteral("Abcd"));
+
+    m_app = std::make_unique<CQuavelonApp>();
+    ASSERT_TRUE(m_app->InitInstance({QStringLiteral("/nosplash")}));
+    annotation = m_app->MainFrame()->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
+    ASSERT_NE(annotation, nullptr);
+    ASSERT_EQ(annotation->m_contourTypes.ContourName[3], QStringLiteral("Qx3"));
+    m_app->MainFrame()->SetActivePage(PAGE_ANNOTATION);
+    QApplication::processEvents();
+    EXPECT_NE(annotation->m_contourTypes.ContourName[3], QStringLiteral("Qx3"));
+    EXPECT_NE(annotation->m_contourTypes.ContourName[4], QStringLiteral("Abcd"));
 }
