@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
 #include "annotation/ui/page_annotation.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
@@ -403,4 +405,38 @@ TEST_F(ProfileRoundTrip, ContourNamesReadAtStartStandUntilTheAnnotationPageIsEnt
     QApplication::processEvents();
     EXPECT_NE(annotation->m_contourTypes.ContourName[3], QStringLiteral("Qx3"));
     EXPECT_NE(annotation->m_contourTypes.ContourName[4], QStringLiteral("Abcd"));
+}
+
+// The face chosen in the aligned-text window's font box is the one it shows after a restart (the
+// Load Save page writes the key at exit and must write the face chosen, not the one it read).
+TEST_F(ProfileRoundTrip, AlignedTextWindowFontComesBackAfterARestart)
+{
+    const auto fontBox = [this]() -> QComboBox* {
+        CMainFrame* frame = m_app->MainFrame();
+        frame->SetActivePage(PAGE_ALIGN);
+        QApplication::processEvents();
+        auto* align = frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+        if (!align)
+            return nullptr;
+        align->EnsureTextWindow();
+        return align->m_pTextWindow ? align->m_pTextWindow->findChild<QComboBox*>(QStringLiteral("IDC_2207")) : nullptr;
+    };
+    m_app = std::make_unique<CQuavelonApp>();
+    ASSERT_TRUE(m_app->InitInstance({QStringLiteral("/nosplash")}));
+    QComboBox* box = fontBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_GE(box->count(), 2);
+    const int other = box->currentIndex() == 0 ? 1 : 0;
+    box->setCurrentIndex(other);
+    const QString chosen = box->currentText();
+    ASSERT_TRUE(m_app->MainFrame()->close());
+    m_app.reset();
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Transfer"), QStringLiteral("AlignDialogFont")).toStdString(),
+              chosen.toStdString());
+
+    m_app = std::make_unique<CQuavelonApp>();
+    ASSERT_TRUE(m_app->InitInstance({QStringLiteral("/nosplash")}));
+    box = fontBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText().toStdString(), chosen.toStdString());
 }
