@@ -116,11 +116,21 @@ void CPageText::OnInitDialog()
     m_bScreenExpanded = qv::Profile::GetInt(kSection, QStringLiteral("Screen"), 0);
     m_bNavigateExpanded = qv::Profile::GetInt(kSection, QStringLiteral("Navigate"), 0);
     // The segmentation's resolution and pause gap as last kept (the page reads them again on entry).
+    BuildControls();
+    ReadSegmentationTiming();
+}
+
+void CPageText::ReadSegmentationTiming()
+{
     m_nResolution = std::clamp(
         qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"), 10), 2, 200);
     m_nPauseGap = std::clamp(
         qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("PauseGap"), 100), 50, 1000);
-    BuildControls();
+    if (m_resolutionSpin && m_pauseGapSpin) {
+        const QSignalBlocker b1(m_resolutionSpin), b2(m_pauseGapSpin);
+        m_resolutionSpin->setValue(m_nResolution);
+        m_pauseGapSpin->setValue(m_nPauseGap);
+    }
 }
 
 void CPageText::BuildControls()
@@ -766,15 +776,7 @@ bool CPageText::DoDataExchange(bool save)
     // The sound buffer's band-pass intensity takes the page's limits on entry.
     doc->m_audio.m_profile.BandPassMinFreq = m_nBandPassMinFreq;
     doc->m_audio.m_profile.BandPassMaxFreq = m_nBandPassMaxFreq;
-    m_nResolution = std::clamp(
-        qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("Resolution"), 10), 2, 200);
-    m_nPauseGap = std::clamp(
-        qv::Profile::GetInt(QStringLiteral("Synthesis"), QStringLiteral("PauseGap"), 100), 50, 1000);
-    {
-        const QSignalBlocker b1(m_resolutionSpin), b2(m_pauseGapSpin);
-        m_resolutionSpin->setValue(m_nResolution);
-        m_pauseGapSpin->setValue(m_nPauseGap);
-    }
+    ReadSegmentationTiming();
     if (IPlayPageLink* play = PlayPageLink())
         m_nSlowSpeed = std::clamp(play->Speed(), 15, 200);
     {

@@ -61,6 +61,8 @@ public:
     bool OnAnalysisRightButtonUp(CQuavelonView& view, bool ctrl) override;
     // The "link layers" box follows the layer pane (ITextPageLink).
     void ShowSegmentSync(bool on) override;
+    // Takes the segmentation's resolution and pause gap again from the profile (ITextPageLink).
+    void ReadSegmentationTiming() override;
 
     // Control ids of the page.
     enum {

@@ -207,6 +207,8 @@ void CAlignDialog::BuildControls(bool rightToLeft)
         m_edit->document()->setDefaultFont(f);
         m_edit->ColorizeAlignedText();
         qv::Profile::WriteString(QStringLiteral("Transfer"), QStringLiteral("AlignDialogFont"), family);
+        if (ITransferPageLink* transfer = TransferPageLink())
+            transfer->SetAlignDialogFont(family);
     });
     connect(m_edit, &CAlignEdit::SegmentClicked, this, [this](int layer, int rankNumber, int section) {
         QString name = QString::number(layer + 1);

@@ -408,7 +408,12 @@ void CPageAnnotation::BuildControls()
 
     for (int i = 0; i < kContourTypeCount; ++i)
         RepaintSwatch(i);
-    SetContourLabels();
+    // The type buttons show the names read from the profile; the label set (own or ToBI) replaces
+    // them when the page is entered, so a session that never enters the page keeps them.
+    for (int i = 0; i < kContourTypeCount; ++i)
+        if (m_typeButtons[size_t(i)])
+            m_typeButtons[size_t(i)]->setText(m_contourTypes.ContourName[size_t(i)]);
+    OnAuto();
 }
 
 void CPageAnnotation::RepaintSwatch(int index)

@@ -49,6 +49,9 @@ public:
     virtual bool SaveMacroFile() = 0;
     // Reads a data file (".qv2") into the active document and makes it the current file; false
     // when nothing was read (the reason was shown).
+    // The face chosen in the aligned-text window's font box: the page keeps it and writes it to
+    // the profile ("Transfer"/"AlignDialogFont") at exit.
+    virtual void SetAlignDialogFont(const QString& face) {}
     virtual bool OpenDataFileByPath(const QString& path)
     {
         return false;

@@ -264,6 +264,7 @@ public:
     int m_nConcordFormat = 0;       // (1470) profile "ExcelFormat"
     int m_nConcordFormatAtStart = 0;
     QString m_strAlignDialogFont = QStringLiteral("Times New Roman"); // profile "AlignDialogFont"
+    void SetAlignDialogFont(const QString& face) override { m_strAlignDialogFont = face; }
     int m_bAbort = 0;                                                 // (1666) "Esc"
     int m_bExcel = 0;                                                 // (1695)
     int m_nChannelSelection = 0;                                      // (1696 group) 0 both, 1 left, 2 right

@@ -26,6 +26,7 @@
 #include "app/ui/links/lexicon_link.h"
 #include "app/ui/links/prominence_link.h"
 #include "app/ui/links/stress_group_link.h"
+#include "app/ui/links/text_link.h"
 #include "app/ui/links/text_segmentation_link.h"
 #include "app/ui/quavelon_doc.h"
 #include "app/ui/quavelon_view.h"
@@ -445,7 +446,12 @@ void CPageStatistics::BuildMoreGroups(QWidget* body, QVBoxLayout* column)
             std::clamp(qv::Profile::GetInt(QStringLiteral("Synthesis"), key, fallback), low, high));
         spin->setSuffix(QStringLiteral(" ms"));
         connect(spin, &QSpinBox::valueChanged, seg,
-                [key](int v) { qv::Profile::WriteInt(QStringLiteral("Synthesis"), key, v); });
+                [key](int v) {
+                    qv::Profile::WriteInt(QStringLiteral("Synthesis"), key, v);
+                    // The Text page keeps the pair too and writes it at exit.
+                    if (auto* text = Link<ITextPageLink>())
+                        text->ReadSegmentationTiming();
+                });
         return spin;
     };
     m_spinResolution = segmentSpin(IDC_SEGMENT_RESOLUTION, QStringLiteral("Resolution"), 2, 200, 10);

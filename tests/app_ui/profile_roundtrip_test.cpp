@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QToolButton>
 #include <QHash>
 #include <QKeyEvent>
 #include <QSpinBox>
@@ -15,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+#include "alignment/ui/page_align.h"
+#include "alignment/ui/text_window.h"
 #include "annotation/ui/page_annotation.h"
 #include "app/ui/main_frame.h"
 #include "app/ui/page_index.h"
@@ -54,11 +59,7 @@ const QSet<QString> kWrittenOnly = {
     // Read at start, then switched off by the Synthesis page's store step, which runs when a window
     // opens.
     "Time/TimeOn",
-    // The contour names follow the label set (own or ToBI) that the Annotation page sets up; the
-    // Synthesis page starts from its default segment colours.
-    "Contour/Contour0Name", "Contour/Contour1Name", "Contour/Contour2Name", "Contour/Contour3Name",
-    "Contour/Contour4Name", "Contour/Contour5Name", "Contour/Contour6Name", "Contour/Contour7Name",
-    "Contour/Contour8Name", "Contour/Contour9Name", "Contour/Contour10Name", "Contour/Contour11Name",
+    // The Synthesis page starts from its default segment colours.
     "Contour/FZeroSegment", "Contour/FZeroRelSegment", "Contour/IntensitySegment", "Contour/TimeSegment",
     "Contour/TimeAbsSegment", "Contour/PauseSegment", "Contour/Formant1Segment", "Contour/Formant2Segment",
     "Contour/Formant3Segment", "Contour/Formant4Segment",
@@ -75,7 +76,12 @@ QHash<QString, QString>& StartValues()
 // Keys that opening a page changes by what the page does on entry or exit (the Fo and layer pages
 // set the second Fo curve and the number of layer rows shown), checked for presence only in the
 // session that opens every page.
-const QSet<QString> kSetByPages = {"FZero/FZero2On", "Screen/NbLayer", "Layer/NbLayer"};
+// Entering the Annotation page sets the contour names from its label set (own or ToBI).
+const QSet<QString> kSetByPages = {"FZero/FZero2On",        "Screen/NbLayer",        "Layer/NbLayer",
+                                   "Contour/Contour0Name",  "Contour/Contour1Name",  "Contour/Contour2Name",
+                                   "Contour/Contour3Name",  "Contour/Contour4Name",  "Contour/Contour5Name",
+                                   "Contour/Contour6Name",  "Contour/Contour7Name",  "Contour/Contour8Name",
+                                   "Contour/Contour9Name",  "Contour/Contour10Name", "Contour/Contour11Name"};
 
 // A value other than the one the program starts with, that the key's reader takes as it is (within
 // its control's range).
@@ -293,4 +299,144 @@ TEST_F(ProfileRoundTrip, AnnotationPageControlsComeBackAfterARestart)
     EXPECT_TRUE(tobi->isChecked());
     EXPECT_EQ(language->currentText(), QStringLiteral("French"));
     EXPECT_EQ(annotation->m_nStructureLanguage, 3);
+}
+
+// Settings kept by controls of several pages, changed through those controls, are on their pages
+// again after the program was closed and started again: the Align page's fold groups, a Lens section,
+// the MIDI page's "Filtering" group, and the alignment's resolution and pause set on the Statistics
+// page (which the Text page shows too, and which no visit to the Text page refreshed before closing).
+TEST_F(ProfileRoundTrip, PageControlsComeBackAfterARestart)
+{
+    const auto start = [this] {
+        m_app = std::make_unique<CQuavelonApp>();
+        ASSERT_TRUE(m_app->InitInstance({QStringLiteral("/nosplash")}));
+    };
+    const auto on = [this](int page, const char* type, int id) -> QWidget* {
+        CMainFrame* frame = m_app->MainFrame();
+        frame->SetActivePage(page);
+        QApplication::processEvents();
+        QWidget* w = frame->GetPage(page)->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(id));
+        EXPECT_TRUE(w && w->inherits(type)) << type << " " << id;
+        return w && w->inherits(type) ? w : nullptr;
+    };
+    const auto spinOn = [&](int page, int id) { return qobject_cast<QSpinBox*>(on(page, "QSpinBox", id)); };
+
+    start();
+    // Align: "(Re)generate text" and "Show/Hide Text and Concordancer windows" unfolded.
+    auto* generate = qobject_cast<QPushButton*>(on(PAGE_ALIGN, "QPushButton", 2551));
+    auto* view = qobject_cast<QPushButton*>(on(PAGE_ALIGN, "QPushButton", 2563));
+    ASSERT_TRUE(generate && view);
+    ASSERT_FALSE(generate->isChecked());
+    ASSERT_FALSE(view->isChecked());
+    generate->click();
+    view->click();
+    // Lens: the FFT section (third fold button) folded.
+    auto* fft = qobject_cast<QToolButton*>(on(PAGE_LENS, "QToolButton", 2622));
+    ASSERT_NE(fft, nullptr);
+    ASSERT_EQ(fft->arrowType(), Qt::DownArrow);
+    fft->click();
+    ASSERT_EQ(fft->arrowType(), Qt::RightArrow);
+    // MIDI: "Filtering" opened.
+    auto* filtering = qobject_cast<QGroupBox*>(on(PAGE_MIDI, "QGroupBox", 2595));
+    ASSERT_NE(filtering, nullptr);
+    ASSERT_FALSE(filtering->isChecked());
+    filtering->setChecked(true);
+    // Statistics: resolution 25 ms and pause 300 ms, typed into their boxes.
+    QSpinBox* resolution = spinOn(PAGE_STATISTICS, 1268);
+    QSpinBox* pause = spinOn(PAGE_STATISTICS, 1270);
+    ASSERT_TRUE(resolution && pause);
+    ASSERT_NE(resolution->value(), 25);
+    ASSERT_NE(pause->value(), 300);
+    resolution->setValue(25);
+    pause->setValue(300);
+    ASSERT_TRUE(m_app->MainFrame()->close());
+    m_app.reset();
+
+    start();
+    generate = qobject_cast<QPushButton*>(on(PAGE_ALIGN, "QPushButton", 2551));
+    view = qobject_cast<QPushButton*>(on(PAGE_ALIGN, "QPushButton", 2563));
+    ASSERT_TRUE(generate && view);
+    EXPECT_TRUE(generate->isChecked());
+    EXPECT_TRUE(view->isChecked());
+    fft = qobject_cast<QToolButton*>(on(PAGE_LENS, "QToolButton", 2622));
+    ASSERT_NE(fft, nullptr);
+    EXPECT_EQ(fft->arrowType(), Qt::RightArrow);
+    filtering = qobject_cast<QGroupBox*>(on(PAGE_MIDI, "QGroupBox", 2595));
+    ASSERT_NE(filtering, nullptr);
+    EXPECT_TRUE(filtering->isChecked());
+    resolution = spinOn(PAGE_STATISTICS, 1268);
+    pause = spinOn(PAGE_STATISTICS, 1270);
+    ASSERT_TRUE(resolution && pause);
+    EXPECT_EQ(resolution->value(), 25);
+    EXPECT_EQ(pause->value(), 300);
+    // The Text page's boxes show the same two values.
+    QSpinBox* textResolution = spinOn(PAGE_TEXT, 2480);
+    QSpinBox* textPause = spinOn(PAGE_TEXT, 2481);
+    ASSERT_TRUE(textResolution && textPause);
+    EXPECT_EQ(textResolution->value(), 25);
+    EXPECT_EQ(textPause->value(), 300);
+}
+
+// The contour names kept in the profile (their first 4 characters) are the types' names while the
+// Annotation page has not been entered, and are written again at exit; entering the page sets the
+// names of its label set.
+TEST_F(ProfileRoundTrip, ContourNamesReadAtStartStandUntilTheAnnotationPageIsEntered)
+{
+    qv::Profile::WriteString(QStringLiteral("Contour"), QStringLiteral("Contour3Name"), QStringLiteral("Qx3"));
+    qv::Profile::WriteString(QStringLiteral("Contour"), QStringLiteral("Contour4Name"), QStringLiteral("Abcdef"));
+    qv::Profile::Sync();
+    m_app = std::make_unique<CQuavelonApp>();
+    ASSERT_TRUE(m_app->InitInstance({QStringLiteral("/nosplash")}));
+    auto* annotation = m_app->MainFrame()->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
+    ASSERT_NE(annotation, nullptr);
+    EXPECT_EQ(annotation->m_contourTypes.ContourName[3], QStringLiteral("Qx3"));
+    EXPECT_EQ(annotation->m_contourTypes.ContourName[4], QStringLiteral("Abcd"));
+    ASSERT_TRUE(m_app->MainFrame()->close());
+    m_app.reset();
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Contour"), QStringLiteral("Contour3Name")), QStringLiteral("Qx3"));
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Contour"), QStringLiteral("Contour4Name")), QStringLiteral("Abcd"));
+
+    m_app = std::make_unique<CQuavelonApp>();
+    ASSERT_TRUE(m_app->InitInstance({QStringLiteral("/nosplash")}));
+    annotation = m_app->MainFrame()->GetPageAs<CPageAnnotation>(PAGE_ANNOTATION);
+    ASSERT_NE(annotation, nullptr);
+    ASSERT_EQ(annotation->m_contourTypes.ContourName[3], QStringLiteral("Qx3"));
+    m_app->MainFrame()->SetActivePage(PAGE_ANNOTATION);
+    QApplication::processEvents();
+    EXPECT_NE(annotation->m_contourTypes.ContourName[3], QStringLiteral("Qx3"));
+    EXPECT_NE(annotation->m_contourTypes.ContourName[4], QStringLiteral("Abcd"));
+}
+
+// The face chosen in the aligned-text window's font box is the one it shows after a restart (the
+// Load Save page writes the key at exit and must write the face chosen, not the one it read).
+TEST_F(ProfileRoundTrip, AlignedTextWindowFontComesBackAfterARestart)
+{
+    const auto fontBox = [this]() -> QComboBox* {
+        CMainFrame* frame = m_app->MainFrame();
+        frame->SetActivePage(PAGE_ALIGN);
+        QApplication::processEvents();
+        auto* align = frame->GetPageAs<CPageAlign>(PAGE_ALIGN);
+        if (!align)
+            return nullptr;
+        align->EnsureTextWindow();
+        return align->m_pTextWindow ? align->m_pTextWindow->findChild<QComboBox*>(QStringLiteral("IDC_2207")) : nullptr;
+    };
+    m_app = std::make_unique<CQuavelonApp>();
+    ASSERT_TRUE(m_app->InitInstance({QStringLiteral("/nosplash")}));
+    QComboBox* box = fontBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_GE(box->count(), 2);
+    const int other = box->currentIndex() == 0 ? 1 : 0;
+    box->setCurrentIndex(other);
+    const QString chosen = box->currentText();
+    ASSERT_TRUE(m_app->MainFrame()->close());
+    m_app.reset();
+    EXPECT_EQ(qv::Profile::GetString(QStringLiteral("Transfer"), QStringLiteral("AlignDialogFont")).toStdString(),
+              chosen.toStdString());
+
+    m_app = std::make_unique<CQuavelonApp>();
+    ASSERT_TRUE(m_app->InitInstance({QStringLiteral("/nosplash")}));
+    box = fontBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText().toStdString(), chosen.toStdString());
 }
