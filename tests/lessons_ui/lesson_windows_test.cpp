@@ -1190,7 +1190,16 @@ TEST_F(LessonWindowsTest, ToolsSegmentTurnsTheSpectrogramOff)
         Click(m_tools, IDC_TOOLS_SPECTRO);
     ASSERT_TRUE(spectro->isChecked());
     ASSERT_EQ(pane->SpectroMode, 1);
+    const uint32_t frames = DocOf(window).m_audio.m_nValidFrames;
+    ASSERT_TRUE(DocOf(window).m_audio.SegmentationMarks.empty());
     Click(m_tools, IDC_TOOLS_SEGMENT);
+    // A free mark at each end of the range: here, without a selection, the whole sound.
+    const std::vector<SEGMENTATION>& marks = DocOf(window).m_audio.SegmentationMarks;
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].position, 0);
+    EXPECT_EQ(uint32_t(marks[1].position), frames);
+    EXPECT_EQ(marks[0].layer, -1);
+    EXPECT_EQ(marks[1].layer, -1);
     EXPECT_EQ(pane->SpectroMode, 0);
     EXPECT_FALSE(spectro->isChecked());
     EXPECT_EQ(m_tools->m_bSpectro, 0);
@@ -1892,4 +1901,144 @@ TEST_F(LessonWindowsTest, TheBarsSpectroLeavesTheHarmonicSelectionFoOfALowVoice)
         EXPECT_EQ(DocOf(model).m_audio.m_trackingSelections.back().FZeroTracking, 2);
         EXPECT_NEAR(MedianColumnFo(pane, from, to), v.fo, v.fo * 0.05);
     }
+}
+
+// While Listen plays the model item, the student goes on: Next shows the next item, which keeps its
+// own sound and length when the playback ends; Stop (1740) and Escape end the playback early; a
+// close of the model window while it plays stops it and leaves the window and the lesson in place.
+TEST_F(LessonWindowsTest, WhileListenPlaysNextStopEscapeAndACloseLeaveTheLessonWhole)
+{
+    EnterLabAndLoad(WriteLesson(1));
+    CSplitFrame* modelFrame = m_lab->m_pModelFrame;
+    ASSERT_NE(modelFrame, nullptr);
+    CQuavelonDoc& model = DocOf(modelFrame);
+    ASSERT_EQ(model.m_audio.m_nValidFrames, 4000u);
+    const RECORD* item1 = m_lab->m_lesson.FindRecord(1, 0);
+    ASSERT_NE(item1, nullptr);
+    const uint32_t item1Frames = uint32_t(item1->end - item1->start);
+    ASSERT_EQ(item1Frames, 2000u);
+
+    // Next pressed while item 1 (4000 frames, 0.5 s) plays.
+    const auto duringListen = [&](const char* name, std::function<void()> during) {
+        const QString played = QDir(m_dir).filePath(QString::fromLatin1(name) + QStringLiteral(".wav"));
+        qv::SelectOutputDevice(QStringLiteral("file:") + played);
+        QTimer::singleShot(120, m_lab, during);
+        Click(m_lab, IDC_LAB_LISTEN);
+        Settle();
+        return HeardFrames(played);
+    };
+    duringListen("next", [&] { Click(m_lab, IDC_LAB_NEXT); });
+    EXPECT_EQ(m_lab->m_nCurrentItem, 1);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, item1Frames);
+    EXPECT_EQ(SamplesOf(model).size(), qsizetype(item1Frames) * 2);
+    // Listen again plays item 1 whole: 2000 frames.
+    {
+        const QString played = QDir(m_dir).filePath(QStringLiteral("item1.wav"));
+        qv::SelectOutputDevice(QStringLiteral("file:") + played);
+        Click(m_lab, IDC_LAB_LISTEN);
+        EXPECT_NEAR(HeardFrames(played), double(item1Frames), 400);
+    }
+    Click(m_lab, IDC_LAB_PREV);
+    ASSERT_EQ(m_lab->m_nCurrentItem, 0);
+    ASSERT_EQ(model.m_audio.m_nValidFrames, 4000u);
+
+    // Stop and Escape end the playback of the 4000 frames early.
+    EXPECT_LT(duringListen("stop", [&] { Click(m_lab, IDC_LAB_STOP_TAKE); }), 3000);
+    EXPECT_LT(duringListen("escape",
+                           [&] {
+                               QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                               QApplication::sendEvent(modelFrame->GetAnalysisView(), &esc);
+                           }),
+              3000);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, 4000u);
+
+    // The model window asked to close while it plays: the playback stops, the window stays.
+    const QPointer<CSplitFrame> kept = modelFrame;
+    EXPECT_LT(duringListen("close", [&] { modelFrame->close(); }), 3000);
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(m_lab->m_pModelFrame, modelFrame);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, 4000u);
+    // The lesson goes on: Next shows item 1.
+    Click(m_lab, IDC_LAB_NEXT);
+    EXPECT_EQ(m_lab->m_nCurrentItem, 1);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, item1Frames);
+}
+
+// A stereo model at 44.1 kHz whose file name is not ASCII, of one item: it loads, Listen plays the
+// item through the resynthesis, Next and Prec change nothing and the windows name the lesson.
+TEST_F(LessonWindowsTest, AStereoOneItemLessonWithANonAsciiNameLoadsAndPlays)
+{
+    constexpr uint32_t rate = 44100;
+    LESSONSOUND sound;
+    sound.rate = rate;
+    sound.channels = 2;
+    const int frames = rate;
+    std::vector<int16_t> pcm(size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i)
+        pcm[size_t(i) * 2] = pcm[size_t(i) * 2 + 1] = int16_t(8000 * std::sin(2 * M_PI * 180.0 * i / rate));
+    sound.samples = QByteArray(reinterpret_cast<const char*>(pcm.data()), qsizetype(pcm.size() * 2));
+    const QString path = QDir(m_dir).filePath(QStringLiteral("leçon Ünterricht 日本.qv2"));
+    QString error;
+    ASSERT_TRUE(SaveLessonFile(path, sound, {Limit("LIMIT", 30000, 35000)}, {}, error)) << error.toStdString();
+    EnterLabAndLoad(path);
+    ASSERT_EQ(m_lab->m_lesson.CountModelItems(), 1);
+    CQuavelonDoc& model = DocOf(m_lab->m_pModelFrame);
+    EXPECT_EQ(model.m_audio.m_nChannels, 2u);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, 30000u);
+    EXPECT_TRUE(m_lab->m_pModelFrame->windowTitle().contains(QStringLiteral("leçon Ünterricht 日本")))
+        << m_lab->m_pModelFrame->windowTitle().toStdString();
+    Click(m_lab, IDC_LAB_NEXT);
+    Click(m_lab, IDC_LAB_PREV);
+    EXPECT_EQ(m_lab->m_nCurrentItem, 0);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, 30000u);
+    const QString played = QDir(m_dir).filePath(QStringLiteral("stereo.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    Click(m_lab, IDC_LAB_LISTEN);
+    EXPECT_NEAR(HeardFrames(played), 30000.0, 3000);
+}
+
+// A take recorded in a lesson lives only in the page until the lesson is saved: loading another
+// lesson asks first. Cancel keeps the lesson and its take; Yes saves the lesson (with the take) to
+// the file chosen and then loads the other; a lesson without new takes loads without a question.
+TEST_F(LessonWindowsTest, LoadingAnotherLessonAsksAboutTakesNotSaved)
+{
+    const QString first = WriteLesson(0);
+    const QString other = WriteLesson(1);
+    EnterLabAndLoad(first);
+    RecordFromFile();
+    Click(m_lab, IDC_LAB_REC);
+    ASSERT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    m_answers.push_back(other);
+    Click(m_lab, IDC_LAB_LOAD);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1u);
+    EXPECT_EQ(qv::MessageLog::Messages()[0], QString::fromLatin1(kUnsavedTakes));
+    EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+    EXPECT_NE(m_lab->m_lesson.FindRecord(0, 1), nullptr);
+
+    // Yes, then Cancel on the file dialog: nothing is written and the lesson stays.
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    m_answers.push_back(other);
+    m_answers.push_back(QString());
+    Click(m_lab, IDC_LAB_LOAD);
+    EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+
+    // Yes with a file: the lesson with its take is saved there, then the other lesson loads.
+    const QString saved = QDir(m_dir).filePath(QStringLiteral("withtake.qv2"));
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    m_answers.push_back(other);
+    m_answers.push_back(saved);
+    Click(m_lab, IDC_LAB_LOAD);
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(m_lab->m_strLessonName, QStringLiteral("lesson1"));
+
+    // Nothing recorded since: the saved lesson loads without a question and holds the take.
+    qv::MessageLog::Clear();
+    m_answers.push_back(saved);
+    Click(m_lab, IDC_LAB_LOAD);
+    EXPECT_TRUE(qv::MessageLog::Messages().empty());
+    EXPECT_EQ(m_lab->m_strLessonName, QStringLiteral("withtake"));
+    EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
 }
