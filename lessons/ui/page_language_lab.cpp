@@ -978,11 +978,20 @@ void CPageLanguageLab::RecordTake()
     }
     Redraw(m_pStudentFrame);
 
-    // Count-down: orange for the last second, green while recording, red afterwards.
+    // Count-down: orange for the last second, green while recording, red afterwards. The window
+    // answers during it: when the student window was closed meanwhile, or the lesson or its item
+    // changed, no take is recorded.
+    const QPointer<CQuavelonDoc> studentKept(student);
+    const int item = m_nCurrentItem;
     if (m_nDelay >= 1) {
         Wait((m_nDelay - 1) * 1000);
         SetRecordLight(1);
         Wait(1000);
+    }
+    if (!studentKept || StudentDoc() != student || m_nCurrentItem != item ||
+        m_lesson.FindRecord(item, 0) == nullptr) {
+        SetRecordLight(0);
+        return;
     }
     SetRecordLight(2);
     {

@@ -2042,3 +2042,51 @@ TEST_F(LessonWindowsTest, LoadingAnotherLessonAsksAboutTakesNotSaved)
     EXPECT_EQ(m_lab->m_strLessonName, QStringLiteral("withtake"));
     EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
 }
+
+// The count-down before a take keeps the window answering: the student window closed during it, or
+// Escape pressed while the take records, leave the program running and the lesson whole; a stopped
+// take keeps its whole width, the rest silent.
+TEST_F(LessonWindowsTest, ACloseDuringTheCountDownAndEscapeDuringATakeLeaveTheLessonWhole)
+{
+    EnterLabAndLoad(WriteLesson());
+    RecordFromFile();
+    auto* delay = m_lab->findChild<QSlider*>(QStringLiteral("IDC_%1").arg(IDC_LAB_DELAY));
+    ASSERT_NE(delay, nullptr);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(delay, &right);
+    ASSERT_EQ(m_lab->m_nDelay, 1);
+    CPageLanguageLab::SetCountDownScaleForTest(0.4);
+    const auto restore = qScopeGuard([] { CPageLanguageLab::SetCountDownScaleForTest(0.0); });
+
+    // Escape 0.2 s into the 0.8 s take (after the 0.4 s count-down).
+    QTimer::singleShot(600, m_lab, [this] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(m_lab->m_pStudentFrame->GetAnalysisView(), &esc);
+    });
+    Click(m_lab, IDC_LAB_REC);
+    ASSERT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+    const RECORD* take = m_lab->m_lesson.FindRecord(0, 1);
+    ASSERT_NE(take, nullptr);
+    EXPECT_EQ(take->end - take->start, 6400);
+    const auto* pcm = reinterpret_cast<const int16_t*>(take->sound.constData());
+    const qsizetype n = take->sound.size() / 2;
+    ASSERT_EQ(n, 6400);
+    EXPECT_TRUE(std::all_of(pcm + 5000, pcm + n, [](int16_t v) { return v == 0; }));
+
+    // The student window closed during the count-down.
+    const QPointer<CSplitFrame> student = m_lab->m_pStudentFrame.data();
+    QTimer::singleShot(100, m_lab, [student] {
+        // The window's unsaved take is given up.
+        qv::MessageLog::QueueAnswer(qv::IDNO);
+        if (student)
+            student->close();
+    });
+    Click(m_lab, IDC_LAB_REC);
+    Settle();
+    // The window went, and with it the take that was to be recorded into it.
+    EXPECT_TRUE(student.isNull());
+    EXPECT_EQ(m_lab->m_lesson.CountModelItems(), 2);
+    EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+    EXPECT_NE(m_lab->m_lesson.FindRecord(0, 1), nullptr);
+    EXPECT_EQ(m_lab->m_nRecordLight, 0);
+}
