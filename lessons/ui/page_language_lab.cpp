@@ -188,6 +188,11 @@ void CPageLanguageLab::OnInitDialog()
     connect(m_sliderItem, &QSlider::valueChanged, this, [this](int v) {
         m_nCurrentItem = v;
         UpdateCaptions();
+        // A drag shows the item when the slider is let go; a key, the wheel or a click beside the
+        // handle moves it in one step and shows the item at once, so that the item Listen plays
+        // and the item a take is recorded for stay the one chosen.
+        if (!m_sliderItem->isSliderDown())
+            ReshowCurrentItem();
     });
     connect(m_sliderItem, &QSlider::sliderReleased, this, [this] { ReshowCurrentItem(); });
     itemGrid->addWidget(m_sliderItem, 0, 1);

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QScopeGuard>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -2089,4 +2091,42 @@ TEST_F(LessonWindowsTest, ACloseDuringTheCountDownAndEscapeDuringATakeLeaveTheLe
     EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
     EXPECT_NE(m_lab->m_lesson.FindRecord(0, 1), nullptr);
     EXPECT_EQ(m_lab->m_nRecordLight, 0);
+}
+
+// The item slider moved by a key or a click beside its handle shows the item it names at once: the
+// model window holds that item, so Listen and Rec work on the item the slider shows.
+TEST_F(LessonWindowsTest, TheItemSliderMovedByAKeyShowsItsItem)
+{
+    EnterLabAndLoad(WriteLesson());
+    auto* slider = m_lab->findChild<QSlider*>(QStringLiteral("IDC_%1").arg(IDC_LAB_ITEM_SLIDER));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_EQ(slider->maximum(), 1);
+    CQuavelonDoc& model = DocOf(m_lab->m_pModelFrame);
+    ASSERT_EQ(model.m_audio.m_nValidFrames, 4000u);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(slider, &right);
+    Settle();
+    EXPECT_EQ(m_lab->m_nCurrentItem, 1);
+    // Item 1 is [5000, 7000) of the lesson.
+    EXPECT_EQ(model.m_audio.m_nValidFrames, 2000u);
+    EXPECT_EQ(m_lab->m_nShownItem, 1);
+    // A click on the groove left of the handle steps back to item 0.
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    ASSERT_GT(handle.left(), 2);
+    const QPoint at(handle.left() / 2, slider->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(slider, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(slider, &release);
+    Settle();
+    EXPECT_EQ(m_lab->m_nCurrentItem, 0);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, 4000u);
 }
