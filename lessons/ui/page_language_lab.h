@@ -138,6 +138,8 @@ public:
     // Set when a take is recorded or erased, cleared when the lesson is saved or another is loaded:
     // a lesson holding such takes is not replaced without asking.
     bool m_bTakesUnsaved = false;
+    // Tries of a playback waiting for the one it stopped to end.
+    int m_nDeferredPlays = 0;
     // The item and take that the student pane names beside its curves (take 0: the item only).
     int m_nComparedItem = -1;
     int m_nComparedTake = 0;

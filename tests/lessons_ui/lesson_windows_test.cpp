@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -2129,4 +2130,35 @@ TEST_F(LessonWindowsTest, TheItemSliderMovedByAKeyShowsItsItem)
     Settle();
     EXPECT_EQ(m_lab->m_nCurrentItem, 0);
     EXPECT_EQ(model.m_audio.m_nValidFrames, 4000u);
+}
+
+// Play (the take) pressed while Listen plays the model item: the item stops and the take is heard
+// whole, after it.
+TEST_F(LessonWindowsTest, PlayPressedWhileListenPlaysStopsTheItemAndPlaysTheTake)
+{
+    EnterLabAndLoad(WriteLesson(1));
+    Click(m_lab, IDC_LAB_TAKE1);
+    Click(m_lab, IDC_LAB_PREV);
+    ASSERT_EQ(m_lab->m_lesson.FindRecord(0, 1)->end - m_lab->m_lesson.FindRecord(0, 1)->start, 800);
+    const QString listened = QDir(m_dir).filePath(QStringLiteral("listened.wav"));
+    const QString take = QDir(m_dir).filePath(QStringLiteral("take.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + listened);
+    QTimer::singleShot(100, m_lab, [&] {
+        qv::SelectOutputDevice(QStringLiteral("file:") + take);
+        Click(m_lab, IDC_LAB_PLAY_TAKE);
+    });
+    Click(m_lab, IDC_LAB_LISTEN);
+    // The take's playback starts once the item's has ended.
+    QElapsedTimer waited;
+    waited.start();
+    while (HeardFrames(take) < 600 && waited.elapsed() < 5000)
+    {
+        QEventLoop pause;
+        QTimer::singleShot(20, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    Settle();
+    EXPECT_LT(HeardFrames(listened), 3000);
+    EXPECT_NEAR(HeardFrames(take), 800, 200);
+    EXPECT_EQ(m_frame->MDIGetActive(), m_lab->m_pStudentFrame.data());
 }
