@@ -31,6 +31,7 @@
 #include "lessons/ui/lab_sound_names.h"
 #include "lessons/ui/page_language_lab.h"
 #include "app/ui/sound_replaced_watch.h"
+#include "alignment/segmentation_marks.h"
 #include "platform/message_box.h"
 #include "synthesis/resynthesis_service.h"
 
@@ -407,6 +408,13 @@ void CPageAnalysis::OnSegment()
     if (end <= begin) {
         begin = 0;
         end = int(samples.size());
+    }
+    // A free mark at each end of the range the curve covers, as the Align page's Segment puts them.
+    for (const int position : {begin, end}) {
+        SEGMENTATION mark;
+        mark.position = position;
+        mark.layer = -1;
+        AddSegmentationMark(doc.m_audio.SegmentationMarks, mark);
     }
     const std::vector<LABVECTOR> curve =
         ComputeSpectralChangeCurve(samples, doc.m_audio.m_nSampleRate, begin, end);

@@ -188,6 +188,11 @@ void CPageLanguageLab::OnInitDialog()
     connect(m_sliderItem, &QSlider::valueChanged, this, [this](int v) {
         m_nCurrentItem = v;
         UpdateCaptions();
+        // A drag shows the item when the slider is let go; a key, the wheel or a click beside the
+        // handle moves it in one step and shows the item at once, so that the item Listen plays
+        // and the item a take is recorded for stay the one chosen.
+        if (!m_sliderItem->isSliderDown())
+            ReshowCurrentItem();
     });
     connect(m_sliderItem, &QSlider::sliderReleased, this, [this] { ReshowCurrentItem(); });
     itemGrid->addWidget(m_sliderItem, 0, 1);
@@ -687,6 +692,7 @@ bool CPageLanguageLab::LoadLessonFromPath(const QString& path)
     }
     lesson.CopyLessonExtras(extras);
     m_lesson = std::move(lesson);
+    m_bTakesUnsaved = false;
     m_strLessonName = QFileInfo(path).completeBaseName();
     m_bLessonText = 0;
     m_nCurrentItem = 0;
@@ -703,9 +709,22 @@ bool CPageLanguageLab::LoadLessonFromPath(const QString& path)
 bool CPageLanguageLab::MayReplaceLessonWindows()
 {
     // Once a lesson is shown the two windows hold its items and takes; before that (empty takes
-    // recorded without a model included) they hold whatever the user had open.
-    if (m_lesson.CountModelItems() > 0)
-        return true;
+    // recorded without a model included) they hold whatever the user had open. Takes recorded or
+    // erased since the lesson was loaded or saved live only in the page: the student saves them in
+    // the lesson, gives them up, or keeps the lesson (Cancel).
+    if (m_lesson.CountModelItems() > 0) {
+        if (!m_bTakesUnsaved)
+            return true;
+        const int answer =
+            qv::QvMessageBox(QString::fromLatin1(kUnsavedTakes), qv::MB_YESNOCANCEL | qv::MB_ICONQUESTION);
+        if (answer == qv::IDNO)
+            return true;
+        if (answer != qv::IDYES)
+            return false;
+        const QString path = CQuavelonDoc::AskSaveName(
+            QStringLiteral("qv2"), QStringLiteral("Lesson Files (*.qv2) |*.qv2|All Files (*.*) |*.*||"));
+        return !path.isEmpty() && SaveLessonToPath(path);
+    }
     for (CQuavelonDoc* doc : {ModelDoc(), StudentDoc()})
         if (doc && !doc->AskSaveChanges())
             return false;
@@ -964,11 +983,20 @@ void CPageLanguageLab::RecordTake()
     }
     Redraw(m_pStudentFrame);
 
-    // Count-down: orange for the last second, green while recording, red afterwards.
+    // Count-down: orange for the last second, green while recording, red afterwards. The window
+    // answers during it: when the student window was closed meanwhile, or the lesson or its item
+    // changed, no take is recorded.
+    const QPointer<CQuavelonDoc> studentKept(student);
+    const int item = m_nCurrentItem;
     if (m_nDelay >= 1) {
         Wait((m_nDelay - 1) * 1000);
         SetRecordLight(1);
         Wait(1000);
+    }
+    if (!studentKept || StudentDoc() != student || m_nCurrentItem != item ||
+        m_lesson.FindRecord(item, 0) == nullptr) {
+        SetRecordLight(0);
+        return;
     }
     SetRecordLight(2);
     {
@@ -1006,6 +1034,7 @@ void CPageLanguageLab::RecordTake()
         return;
     }
     m_lesson.SetSegments(m_nCurrentItem, take, m_morphSegments);
+    m_bTakesUnsaved = true;
     // The take count names the next take to record, in the count box too.
     m_nTakeCount += 1;
     if (auto* count = qobject_cast<QSpinBox*>(Control(IDC_LAB_TAKE_COUNT))) {
@@ -1043,6 +1072,7 @@ void CPageLanguageLab::StoreEmptyTake()
         qv::QvMessageBox(QStringLiteral("Not enough memory!"));
         return;
     }
+    m_bTakesUnsaved = true;
     m_nTakeCount = take;
     EnableTakeButtons(take);
     m_nSelectedTake = m_nShownTake = take;
@@ -1099,6 +1129,7 @@ void CPageLanguageLab::DeleteSelectedTake()
         return;
     if (!m_lesson.DeleteTake(m_nCurrentItem, m_nSelectedTake))
         return;
+    m_bTakesUnsaved = true;
     m_nTakeCount = m_lesson.GetLastTake(m_nCurrentItem);
     if (m_nTakeCount == 0 && StudentDoc()) {
         StudentDoc()->m_audio.ClearSamples();
@@ -1145,6 +1176,7 @@ bool CPageLanguageLab::SaveLessonToPath(const QString& path)
         qv::QvMessageBox(error.isEmpty() ? QStringLiteral("The lesson could not be saved.") : error);
         return false;
     }
+    m_bTakesUnsaved = false;
     return true;
 }
 
@@ -1271,6 +1303,7 @@ bool CPageLanguageLab::LoadTextLessonFromPath(const QString& path)
     }
     ShowLessonTexts(formatted.text.isEmpty() ? FORMATTEDTEXT{text, {}} : formatted);
     m_lesson = std::move(lesson);
+    m_bTakesUnsaved = false;
     m_strLessonName = QFileInfo(path).completeBaseName();
     m_bLessonText = 1;
     m_nCurrentItem = 0;

@@ -28,6 +28,8 @@ class CWaveView;
 
 // The answer of a lesson save without a lesson.
 inline constexpr const char* kNoLessonToSave = "No lesson is loaded: there is nothing to save as a lesson file.";
+inline constexpr const char* kUnsavedTakes =
+    "The takes recorded or erased in this lesson are not saved in a lesson file. Save the lesson first?";
 
 // Control ids of the page.
 enum LanguageLabControl : int {
@@ -133,6 +135,11 @@ public:
     int32_t m_nItemStart = 0;
     int32_t m_nItemEnd = 0;
     int m_bLessonText = 0;
+    // Set when a take is recorded or erased, cleared when the lesson is saved or another is loaded:
+    // a lesson holding such takes is not replaced without asking.
+    bool m_bTakesUnsaved = false;
+    // Tries of a playback waiting for the one it stopped to end.
+    int m_nDeferredPlays = 0;
     // The item and take that the student pane names beside its curves (take 0: the item only).
     int m_nComparedItem = -1;
     int m_nComparedTake = 0;

@@ -33,6 +33,7 @@
 #include "app/ui/wave_view.h"
 #include "lessons/ui/page_language_lab.h"
 #include "app/ui/sound_replaced_watch.h"
+#include "audio_io/playback_engine.h"
 #include "platform/message_box.h"
 #include "synthesis/resynthesis_service.h"
 
@@ -348,6 +349,28 @@ bool CPageLanguageLab::PlayResynthesized(CQuavelonDoc* doc, uint32_t begin, uint
 {
     if (!doc || end <= begin)
         return false;
+    // A lab playback under way runs its loop below this handler (a button pressed while it plays):
+    // it stops, and this one starts once that loop has ended, so that the button pressed is heard.
+    bool stopping = false;
+    for (CQuavelonDoc* d : {ModelDoc(), StudentDoc(), doc})
+        if (d && d->m_audio.m_nPlayState == PLAYSTATE_PLAYING) {
+            if (IPlayPageLink* play = PlayPageLink())
+                play->StopDocument(d);
+            stopping = true;
+        }
+    if (stopping) {
+        if (++m_nDeferredPlays > 100) {
+            m_nDeferredPlays = 0;
+            return false;
+        }
+        const QPointer<CQuavelonDoc> kept(doc);
+        QTimer::singleShot(20, this, [this, kept, begin, end] {
+            if (kept)
+                PlayResynthesized(kept, begin, std::min(end, kept->m_audio.m_nValidFrames));
+        });
+        return true;
+    }
+    m_nDeferredPlays = 0;
     // The common resynthesis: the document's speed, the Align page's time-scaling method, the
     // window's parameter segments and the Synthesis page's Fo range, as every other page plays it.
     ResynthesisRequest request;

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -18,6 +19,8 @@
 #include <QTimer>
 #include <QScopeGuard>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -1190,7 +1193,16 @@ TEST_F(LessonWindowsTest, ToolsSegmentTurnsTheSpectrogramOff)
         Click(m_tools, IDC_TOOLS_SPECTRO);
     ASSERT_TRUE(spectro->isChecked());
     ASSERT_EQ(pane->SpectroMode, 1);
+    const uint32_t frames = DocOf(window).m_audio.m_nValidFrames;
+    ASSERT_TRUE(DocOf(window).m_audio.SegmentationMarks.empty());
     Click(m_tools, IDC_TOOLS_SEGMENT);
+    // A free mark at each end of the range: here, without a selection, the whole sound.
+    const std::vector<SEGMENTATION>& marks = DocOf(window).m_audio.SegmentationMarks;
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0].position, 0);
+    EXPECT_EQ(uint32_t(marks[1].position), frames);
+    EXPECT_EQ(marks[0].layer, -1);
+    EXPECT_EQ(marks[1].layer, -1);
     EXPECT_EQ(pane->SpectroMode, 0);
     EXPECT_FALSE(spectro->isChecked());
     EXPECT_EQ(m_tools->m_bSpectro, 0);
@@ -1892,4 +1904,261 @@ TEST_F(LessonWindowsTest, TheBarsSpectroLeavesTheHarmonicSelectionFoOfALowVoice)
         EXPECT_EQ(DocOf(model).m_audio.m_trackingSelections.back().FZeroTracking, 2);
         EXPECT_NEAR(MedianColumnFo(pane, from, to), v.fo, v.fo * 0.05);
     }
+}
+
+// While Listen plays the model item, the student goes on: Next shows the next item, which keeps its
+// own sound and length when the playback ends; Stop (1740) and Escape end the playback early; a
+// close of the model window while it plays stops it and leaves the window and the lesson in place.
+TEST_F(LessonWindowsTest, WhileListenPlaysNextStopEscapeAndACloseLeaveTheLessonWhole)
+{
+    EnterLabAndLoad(WriteLesson(1));
+    CSplitFrame* modelFrame = m_lab->m_pModelFrame;
+    ASSERT_NE(modelFrame, nullptr);
+    CQuavelonDoc& model = DocOf(modelFrame);
+    ASSERT_EQ(model.m_audio.m_nValidFrames, 4000u);
+    const RECORD* item1 = m_lab->m_lesson.FindRecord(1, 0);
+    ASSERT_NE(item1, nullptr);
+    const uint32_t item1Frames = uint32_t(item1->end - item1->start);
+    ASSERT_EQ(item1Frames, 2000u);
+
+    // Next pressed while item 1 (4000 frames, 0.5 s) plays.
+    const auto duringListen = [&](const char* name, std::function<void()> during) {
+        const QString played = QDir(m_dir).filePath(QString::fromLatin1(name) + QStringLiteral(".wav"));
+        qv::SelectOutputDevice(QStringLiteral("file:") + played);
+        QTimer::singleShot(120, m_lab, during);
+        Click(m_lab, IDC_LAB_LISTEN);
+        Settle();
+        return HeardFrames(played);
+    };
+    duringListen("next", [&] { Click(m_lab, IDC_LAB_NEXT); });
+    EXPECT_EQ(m_lab->m_nCurrentItem, 1);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, item1Frames);
+    EXPECT_EQ(SamplesOf(model).size(), qsizetype(item1Frames) * 2);
+    // Listen again plays item 1 whole: 2000 frames.
+    {
+        const QString played = QDir(m_dir).filePath(QStringLiteral("item1.wav"));
+        qv::SelectOutputDevice(QStringLiteral("file:") + played);
+        Click(m_lab, IDC_LAB_LISTEN);
+        EXPECT_NEAR(HeardFrames(played), double(item1Frames), 400);
+    }
+    Click(m_lab, IDC_LAB_PREV);
+    ASSERT_EQ(m_lab->m_nCurrentItem, 0);
+    ASSERT_EQ(model.m_audio.m_nValidFrames, 4000u);
+
+    // Stop and Escape end the playback of the 4000 frames early.
+    EXPECT_LT(duringListen("stop", [&] { Click(m_lab, IDC_LAB_STOP_TAKE); }), 3000);
+    EXPECT_LT(duringListen("escape",
+                           [&] {
+                               QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                               QApplication::sendEvent(modelFrame->GetAnalysisView(), &esc);
+                           }),
+              3000);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, 4000u);
+
+    // The model window asked to close while it plays: the playback stops, the window stays.
+    const QPointer<CSplitFrame> kept = modelFrame;
+    EXPECT_LT(duringListen("close", [&] { modelFrame->close(); }), 3000);
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(m_lab->m_pModelFrame, modelFrame);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, 4000u);
+    // The lesson goes on: Next shows item 1.
+    Click(m_lab, IDC_LAB_NEXT);
+    EXPECT_EQ(m_lab->m_nCurrentItem, 1);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, item1Frames);
+}
+
+// A stereo model at 44.1 kHz whose file name is not ASCII, of one item: it loads, Listen plays the
+// item through the resynthesis, Next and Prec change nothing and the windows name the lesson.
+TEST_F(LessonWindowsTest, AStereoOneItemLessonWithANonAsciiNameLoadsAndPlays)
+{
+    constexpr uint32_t rate = 44100;
+    LESSONSOUND sound;
+    sound.rate = rate;
+    sound.channels = 2;
+    const int frames = rate;
+    std::vector<int16_t> pcm(size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i)
+        pcm[size_t(i) * 2] = pcm[size_t(i) * 2 + 1] = int16_t(8000 * std::sin(2 * M_PI * 180.0 * i / rate));
+    sound.samples = QByteArray(reinterpret_cast<const char*>(pcm.data()), qsizetype(pcm.size() * 2));
+    const QString path = QDir(m_dir).filePath(QStringLiteral("leçon Ünterricht 日本.qv2"));
+    QString error;
+    ASSERT_TRUE(SaveLessonFile(path, sound, {Limit("LIMIT", 30000, 35000)}, {}, error)) << error.toStdString();
+    EnterLabAndLoad(path);
+    ASSERT_EQ(m_lab->m_lesson.CountModelItems(), 1);
+    CQuavelonDoc& model = DocOf(m_lab->m_pModelFrame);
+    EXPECT_EQ(model.m_audio.m_nChannels, 2u);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, 30000u);
+    EXPECT_TRUE(m_lab->m_pModelFrame->windowTitle().contains(QStringLiteral("leçon Ünterricht 日本")))
+        << m_lab->m_pModelFrame->windowTitle().toStdString();
+    Click(m_lab, IDC_LAB_NEXT);
+    Click(m_lab, IDC_LAB_PREV);
+    EXPECT_EQ(m_lab->m_nCurrentItem, 0);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, 30000u);
+    const QString played = QDir(m_dir).filePath(QStringLiteral("stereo.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + played);
+    Click(m_lab, IDC_LAB_LISTEN);
+    EXPECT_NEAR(HeardFrames(played), 30000.0, 3000);
+}
+
+// A take recorded in a lesson lives only in the page until the lesson is saved: loading another
+// lesson asks first. Cancel keeps the lesson and its take; Yes saves the lesson (with the take) to
+// the file chosen and then loads the other; a lesson without new takes loads without a question.
+TEST_F(LessonWindowsTest, LoadingAnotherLessonAsksAboutTakesNotSaved)
+{
+    const QString first = WriteLesson(0);
+    const QString other = WriteLesson(1);
+    EnterLabAndLoad(first);
+    RecordFromFile();
+    Click(m_lab, IDC_LAB_REC);
+    ASSERT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+
+    qv::MessageLog::Clear();
+    qv::MessageLog::QueueAnswer(qv::IDCANCEL);
+    m_answers.push_back(other);
+    Click(m_lab, IDC_LAB_LOAD);
+    ASSERT_EQ(qv::MessageLog::Messages().size(), 1u);
+    EXPECT_EQ(qv::MessageLog::Messages()[0], QString::fromLatin1(kUnsavedTakes));
+    EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+    EXPECT_NE(m_lab->m_lesson.FindRecord(0, 1), nullptr);
+
+    // Yes, then Cancel on the file dialog: nothing is written and the lesson stays.
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    m_answers.push_back(other);
+    m_answers.push_back(QString());
+    Click(m_lab, IDC_LAB_LOAD);
+    EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+
+    // Yes with a file: the lesson with its take is saved there, then the other lesson loads.
+    const QString saved = QDir(m_dir).filePath(QStringLiteral("withtake.qv2"));
+    qv::MessageLog::QueueAnswer(qv::IDYES);
+    m_answers.push_back(other);
+    m_answers.push_back(saved);
+    Click(m_lab, IDC_LAB_LOAD);
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(m_lab->m_strLessonName, QStringLiteral("lesson1"));
+
+    // Nothing recorded since: the saved lesson loads without a question and holds the take.
+    qv::MessageLog::Clear();
+    m_answers.push_back(saved);
+    Click(m_lab, IDC_LAB_LOAD);
+    EXPECT_TRUE(qv::MessageLog::Messages().empty());
+    EXPECT_EQ(m_lab->m_strLessonName, QStringLiteral("withtake"));
+    EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+}
+
+// The count-down before a take keeps the window answering: the student window closed during it, or
+// Escape pressed while the take records, leave the program running and the lesson whole; a stopped
+// take keeps its whole width, the rest silent.
+TEST_F(LessonWindowsTest, ACloseDuringTheCountDownAndEscapeDuringATakeLeaveTheLessonWhole)
+{
+    EnterLabAndLoad(WriteLesson());
+    RecordFromFile();
+    auto* delay = m_lab->findChild<QSlider*>(QStringLiteral("IDC_%1").arg(IDC_LAB_DELAY));
+    ASSERT_NE(delay, nullptr);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(delay, &right);
+    ASSERT_EQ(m_lab->m_nDelay, 1);
+    CPageLanguageLab::SetCountDownScaleForTest(0.4);
+    const auto restore = qScopeGuard([] { CPageLanguageLab::SetCountDownScaleForTest(0.0); });
+
+    // Escape 0.2 s into the 0.8 s take (after the 0.4 s count-down).
+    QTimer::singleShot(600, m_lab, [this] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(m_lab->m_pStudentFrame->GetAnalysisView(), &esc);
+    });
+    Click(m_lab, IDC_LAB_REC);
+    ASSERT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+    const RECORD* take = m_lab->m_lesson.FindRecord(0, 1);
+    ASSERT_NE(take, nullptr);
+    EXPECT_EQ(take->end - take->start, 6400);
+    const auto* pcm = reinterpret_cast<const int16_t*>(take->sound.constData());
+    const qsizetype n = take->sound.size() / 2;
+    ASSERT_EQ(n, 6400);
+    EXPECT_TRUE(std::all_of(pcm + 5000, pcm + n, [](int16_t v) { return v == 0; }));
+
+    // The student window closed during the count-down.
+    const QPointer<CSplitFrame> student = m_lab->m_pStudentFrame.data();
+    QTimer::singleShot(100, m_lab, [student] {
+        // The window's unsaved take is given up.
+        qv::MessageLog::QueueAnswer(qv::IDNO);
+        if (student)
+            student->close();
+    });
+    Click(m_lab, IDC_LAB_REC);
+    Settle();
+    // The window went, and with it the take that was to be recorded into it.
+    EXPECT_TRUE(student.isNull());
+    EXPECT_EQ(m_lab->m_lesson.CountModelItems(), 2);
+    EXPECT_EQ(m_lab->m_lesson.GetLastTake(0), 1);
+    EXPECT_NE(m_lab->m_lesson.FindRecord(0, 1), nullptr);
+    EXPECT_EQ(m_lab->m_nRecordLight, 0);
+}
+
+// The item slider moved by a key or a click beside its handle shows the item it names at once: the
+// model window holds that item, so Listen and Rec work on the item the slider shows.
+TEST_F(LessonWindowsTest, TheItemSliderMovedByAKeyShowsItsItem)
+{
+    EnterLabAndLoad(WriteLesson());
+    auto* slider = m_lab->findChild<QSlider*>(QStringLiteral("IDC_%1").arg(IDC_LAB_ITEM_SLIDER));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_EQ(slider->maximum(), 1);
+    CQuavelonDoc& model = DocOf(m_lab->m_pModelFrame);
+    ASSERT_EQ(model.m_audio.m_nValidFrames, 4000u);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(slider, &right);
+    Settle();
+    EXPECT_EQ(m_lab->m_nCurrentItem, 1);
+    // Item 1 is [5000, 7000) of the lesson.
+    EXPECT_EQ(model.m_audio.m_nValidFrames, 2000u);
+    EXPECT_EQ(m_lab->m_nShownItem, 1);
+    // A click on the groove left of the handle steps back to item 0.
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    ASSERT_GT(handle.left(), 2);
+    const QPoint at(handle.left() / 2, slider->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(slider, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, slider->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(slider, &release);
+    Settle();
+    EXPECT_EQ(m_lab->m_nCurrentItem, 0);
+    EXPECT_EQ(model.m_audio.m_nValidFrames, 4000u);
+}
+
+// Play (the take) pressed while Listen plays the model item: the item stops and the take is heard
+// whole, after it.
+TEST_F(LessonWindowsTest, PlayPressedWhileListenPlaysStopsTheItemAndPlaysTheTake)
+{
+    EnterLabAndLoad(WriteLesson(1));
+    Click(m_lab, IDC_LAB_TAKE1);
+    Click(m_lab, IDC_LAB_PREV);
+    ASSERT_EQ(m_lab->m_lesson.FindRecord(0, 1)->end - m_lab->m_lesson.FindRecord(0, 1)->start, 800);
+    const QString listened = QDir(m_dir).filePath(QStringLiteral("listened.wav"));
+    const QString take = QDir(m_dir).filePath(QStringLiteral("take.wav"));
+    qv::SelectOutputDevice(QStringLiteral("file:") + listened);
+    QTimer::singleShot(100, m_lab, [&] {
+        qv::SelectOutputDevice(QStringLiteral("file:") + take);
+        Click(m_lab, IDC_LAB_PLAY_TAKE);
+    });
+    Click(m_lab, IDC_LAB_LISTEN);
+    // The take's playback starts once the item's has ended.
+    QElapsedTimer waited;
+    waited.start();
+    while (HeardFrames(take) < 600 && waited.elapsed() < 5000)
+    {
+        QEventLoop pause;
+        QTimer::singleShot(20, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    Settle();
+    EXPECT_LT(HeardFrames(listened), 3000);
+    EXPECT_NEAR(HeardFrames(take), 800, 200);
+    EXPECT_EQ(m_frame->MDIGetActive(), m_lab->m_pStudentFrame.data());
 }
