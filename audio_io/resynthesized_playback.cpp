@@ -1,7 +1,9 @@
 // Resynthesised playback: the output device loops over the engine's ring of four blocks; this loop,
 // on the interface thread, computes each block once the device has left its slot, so the device's
-// callback only copies samples. The cursors follow the source map; a zoomed upper pane scrolls and
-// the lower pane turns its pages with them, and the Align page's text follows the segment heard.
+// callback only copies samples. Once the output's length is known the device is told where the ring
+// ends, so it stops at the output's last sample by itself, however late this loop runs. The cursors
+// follow the source map; a zoomed upper pane scrolls and the lower pane turns its pages with them,
+// and the Align page's text follows the segment heard.
 #include <chrono>
 #include <thread>
 
@@ -157,6 +159,7 @@ int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::
     bool reachedEnd = false, interrupted = false;
     uint64_t played = 0;
     uint32_t last = 0;
+    bool ringEndGiven = false;
     while (g_StopSound == 0) {
         if (operation->Pump()) {
             g_StopSound = 1;
@@ -169,8 +172,9 @@ int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::
         }
         PollDeviceFlags();
         if (g_StopSound != 0) {
-            // Only a header played once reports its end; a ring plays until it is reset.
-            (looping ? interrupted : reachedEnd) = true;
+            // Only a header played once, or a ring whose end was given, reports its end; any other
+            // ring plays until it is reset.
+            (looping && !ringEndGiven ? interrupted : reachedEnd) = true;
             break;
         }
         uint32_t d = 0;
@@ -184,6 +188,12 @@ int CPlaybackEngine::PlayResynthesized(uint32_t start, uint32_t end, const std::
         if (!stream.FeedAhead(played)) {
             interrupted = true;
             break;
+        }
+        // The block holding the output's end is computed, blocks before the device reaches it: the
+        // ring ends there, and nothing of the stale ring after it is heard.
+        if (looping && !ringEndGiven && stream.Engine().Finished()) {
+            m_out->EndRingAt(stream.Engine().OutputEnd());
+            ringEndGiven = true;
         }
         const uint32_t x = std::min(stream.SourceAt(played), end);
         if ((x != 0 || lab) && x != p) {

@@ -51,6 +51,8 @@ enum : uint32_t {
 // finds the newest frames at (position mod frames in the buffer). On an output header they make an
 // output ring: the device plays the buffer round and round until Reset, never reporting MM_WOM_DONE,
 // and GetPosition counts every frame taken, so the caller refills the part the device has left.
+// An output ring whose caller knows where the sound ends is given that end with EndRingAt: the
+// device then plays no frame past it, however late the caller looks at the position again.
 constexpr uint32_t WHDR_DONE = 1;
 constexpr uint32_t WHDR_BEGINLOOP = 4;
 constexpr uint32_t WHDR_ENDLOOP = 8;
@@ -117,6 +119,11 @@ public:
     virtual uint32_t Write(WAVEHDR* header) = 0;
     virtual uint32_t Pause() = 0;
     virtual uint32_t Restart() = 0;
+    // Ends the output ring being played once `frames` frames have been taken in all (as GetPosition
+    // counts them): the device plays nothing past that count, stops there and reports MM_WOM_DONE,
+    // as a header played once does at its end. A count already reached ends the ring at once.
+    // Ignored when no ring plays.
+    virtual uint32_t EndRingAt(uint64_t frames) = 0;
 };
 
 class WaveInDevice : public WaveDevice {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -97,7 +98,7 @@ protected:
     {
         if (!m_header || m_done)
             return;
-        const uint64_t due = m_loop ? m_clock.Due() : std::min<uint64_t>(m_clock.Due(), m_totalFrames);
+        const uint64_t due = std::min<uint64_t>(m_clock.Due(), m_loop ? m_ringEnd : m_totalFrames);
         const uint64_t from = m_cursor.load();
         if (due > from) {
             MoveFrames(m_data, from, due);
@@ -117,6 +118,7 @@ protected:
     std::atomic<uint64_t> m_cursor{0};
     bool m_done = false;
     bool m_loop = false; // a capture or output ring: the cursor runs on past the buffer's end
+    uint64_t m_ringEnd = UINT64_MAX; // an output ring stops when the cursor reaches it (EndRingAt)
 
 private:
     void Run()
@@ -125,7 +127,7 @@ private:
         while (!m_quit) {
             if (m_clock.Running() && m_header && !m_done) {
                 Catch_up_locked();
-                if (!m_loop && m_cursor.load() >= m_totalFrames) {
+                if (m_cursor.load() >= (m_loop ? m_ringEnd : m_totalFrames)) {
                     m_done = true;
                     m_clock.Stop();
                     HeaderDone();
@@ -232,10 +234,26 @@ public:
         m_totalFrames = header->dwBufferLength / m_frameBytes;
         m_loop = m_totalFrames > 0 &&
                  (header->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) == (WHDR_BEGINLOOP | WHDR_ENDLOOP);
+        m_ringEnd = UINT64_MAX;
         m_cursor.store(0);
         m_done = false;
         if (!m_paused)
             m_clock.Start(0);
+        return MMSYSERR_NOERROR;
+    }
+    uint32_t EndRingAt(uint64_t frames) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_header || !m_loop || m_done)
+                return MMSYSERR_NOERROR;
+            // The frames due so far are written first: a count already passed ends the ring where
+            // it is, without taking back what was played.
+            if (m_clock.Running())
+                Catch_up_locked();
+            m_ringEnd = std::max<uint64_t>(frames, m_cursor.load());
+        }
+        m_wake.notify_all();
         return MMSYSERR_NOERROR;
     }
     uint32_t Pause() override
@@ -268,6 +286,7 @@ public:
         m_data = nullptr;
         m_totalFrames = 0;
         m_loop = false;
+        m_ringEnd = UINT64_MAX;
         m_cursor.store(0);
         m_done = false;
         m_paused = false;

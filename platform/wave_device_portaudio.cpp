@@ -3,6 +3,7 @@
 // on the opening thread only.
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -178,6 +179,7 @@ public:
         m_total = header->dwBufferLength / m_frameBytes;
         m_loop.store(m_total > 0 &&
                      (header->dwFlags & (WHDR_BEGINLOOP | WHDR_ENDLOOP)) == (WHDR_BEGINLOOP | WHDR_ENDLOOP));
+        m_ringEnd.store(UINT64_MAX);
         m_cursor.store(0);
         m_done.store(false);
         m_active.store(true);
@@ -198,6 +200,13 @@ public:
         m_paused.store(false);
         return MMSYSERR_NOERROR;
     }
+    uint32_t EndRingAt(uint64_t frames) override
+    {
+        // The callback stops at the end it reads; one already passed ends the ring at its next call.
+        if (m_loop.load())
+            m_ringEnd.store(frames);
+        return MMSYSERR_NOERROR;
+    }
     uint32_t Reset() override
     {
         if (Pa_IsStreamActive(m_stream) == 1 || Pa_IsStreamStopped(m_stream) == 0)
@@ -205,6 +214,7 @@ public:
         m_active.store(false);
         m_paused.store(false);
         m_loop.store(false);
+        m_ringEnd.store(UINT64_MAX);
         m_cursor.store(0);
         m_data = nullptr;
         m_total = 0;
@@ -225,12 +235,16 @@ private:
         const uint8_t silence = self->m_format.wBitsPerSample == 8 ? 0x80 : 0;
         unsigned long n = 0;
         if (self->m_active.load() && !self->m_paused.load() && self->m_loop.load()) {
-            // An output ring: the frames wrap at the buffer's end and the cursor counts them all.
+            // An output ring: the frames wrap at the buffer's end and the cursor counts them all, up
+            // to the ring's end once the caller has given it.
             uint32_t cursor = self->m_cursor.load();
-            while (n < frames) {
+            const uint64_t end = self->m_ringEnd.load();
+            const unsigned long wanted =
+                static_cast<unsigned long>(std::min<uint64_t>(frames, end > cursor ? end - cursor : 0));
+            while (n < wanted) {
                 const uint32_t at = cursor % self->m_total;
                 const unsigned long take =
-                    static_cast<unsigned long>(std::min<uint64_t>(frames - n, self->m_total - at));
+                    static_cast<unsigned long>(std::min<uint64_t>(wanted - n, self->m_total - at));
                 std::memcpy(out + n * self->m_frameBytes, self->m_data + uint64_t(at) * self->m_frameBytes,
                             take * self->m_frameBytes);
                 n += take;
@@ -239,6 +253,8 @@ private:
             if (const uint32_t volume = GetOutputVolume(); volume != kFullOutputVolume)
                 ScaleFrames(out, out, n, self->m_format, volume);
             self->m_cursor.store(cursor);
+            if (cursor >= end && !self->m_done.exchange(true))
+                self->Notify(MM_WOM_DONE);
         } else if (self->m_active.load() && !self->m_paused.load()) {
             const uint32_t cursor = self->m_cursor.load();
             n = static_cast<unsigned long>(std::min<uint64_t>(frames, self->m_total - cursor));
@@ -259,7 +275,8 @@ private:
     std::atomic<bool> m_active{false};
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_done{false};
-    std::atomic<bool> m_loop{false}; // an output ring, played round until Reset
+    std::atomic<bool> m_loop{false};             // an output ring, played round until Reset
+    std::atomic<uint64_t> m_ringEnd{UINT64_MAX}; // the ring's last frame + 1, given by EndRingAt
 };
 
 class CardIn final : public CardStream<WaveInDevice> {

@@ -104,6 +104,8 @@ bool PlayStream(uint32_t device, CResynthesisStream& stream, uint32_t rate,
         return false;
     uint64_t played = 0;
     uint32_t last = 0;
+    const bool looping = header.dwFlags != 0;
+    bool ringEndGiven = false;
     while (!operation.Pump() && done.load() == 0) {
         uint32_t position = 0;
         if (out->GetPosition(position) != qv::MMSYSERR_NOERROR)
@@ -112,6 +114,12 @@ bool PlayStream(uint32_t device, CResynthesisStream& stream, uint32_t rate,
         last = position;
         if (stream.Done(played) || !stream.FeedAhead(played))
             break;
+        // Once the output's length is known the ring ends there by itself, however late this
+        // loop looks at the position again.
+        if (looping && !ringEndGiven && stream.Engine().Finished()) {
+            out->EndRingAt(stream.Engine().OutputEnd());
+            ringEndGiven = true;
+        }
         if (progress)
             progress(stream.SourceAt(played));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
