@@ -889,12 +889,13 @@ TEST_F(TextTools, EscapeDuringTheSpeechOfASegmentMapsNothingFromIt)
         for (int layer : {1, 2, 3})
             speech.m_audio.LayerTables[layer].RemoveAll();
         // The run lets events through once before the segment is spoken, then again and again while
-        // the voice speaks: the second time, the user presses Escape.
+        // the voice speaks: from the second time on, the user presses Escape (a busy machine can let
+        // events through twice before the speech starts, and an Escape there must not be the only one).
         int ticks = 0;
         QTimer watch;
         watch.setInterval(0);
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!qv::LongOperation::IsRunning() || ++ticks != 2)
+            if (!qv::LongOperation::IsRunning() || ++ticks < 2)
                 return;
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(m_frame.get(), &press);
